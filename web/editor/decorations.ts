@@ -1,0 +1,359 @@
+// The live page layout: draws column breaks, page spacers, mid-page breaks, ruby anchors, empty-line
+// classes and the speaker-name geometry as decorations, and keeps them up to date line by line.
+
+import type { Node as PMNode } from "prosemirror-model";
+import { Plugin, PluginKey, type Transaction } from "prosemirror-state";
+import { Decoration, DecorationSet } from "prosemirror-view";
+import { compositionState } from "./composition";
+import { carryDerived } from "./derived";
+import { nameCells } from "./grid";
+import {
+  carryStructure,
+  codePointOffset,
+  codePoints,
+  computePageLayout,
+  layoutSignature,
+  type LinePlacement,
+  linePlacement,
+  nameSpacing,
+  type PageLayout,
+  sameBlockLayout,
+} from "./layout";
+
+/** A range of line indices, both ends included. */
+export interface LineRange {
+  lo: number;
+  hi: number;
+}
+
+/** State of the "decorations" plugin. */
+export interface LayoutState {
+  set: DecorationSet;
+  /** Layout signature of the document the set was built for. */
+  sig: string;
+  /** Lines inside the viewport, or null while unknown (every dialogue then has its name geometry). */
+  vp: LineRange | null;
+  /** Widget elements by key, kept for the life of the state. */
+  dom: Map<string, HTMLElement>;
+}
+
+export const decorationsKey = new PluginKey<LayoutState>("decorations");
+
+const widgetClass = "ProseMirror-widget";
+const cacheLimit = 2000;
+
+/** What a widget shows; kept in its spec so that tests can compare sets without the DOM. */
+export type WidgetKind =
+  | { kind: "spacer"; fill: number }
+  | { kind: "colBreak" }
+  | { kind: "midBreak" }
+  | { kind: "anchor" }
+  | { kind: "nameSpace"; cells: number };
+
+function makeElement(w: WidgetKind): HTMLElement {
+  const span = (cls: string) => {
+    const el = document.createElement("span");
+    el.className = cls;
+    return el;
+  };
+  switch (w.kind) {
+    case "spacer":
+      return spacerElement(w.fill, span("pm-page-break"));
+    case "colBreak": {
+      const el = span("pm-col-break");
+      el.textContent = "\n";
+      return el;
+    }
+    case "midBreak": {
+      const el = span("pm-col-break");
+      const gap = spacerElement(0, span("pm-page-break pm-page-break--mid"));
+      gap.appendChild(span("pm-page-break-gapband"));
+      el.append("\n", gap, "\n");
+      return el;
+    }
+    case "anchor": {
+      const el = span("pm-mark-anchor");
+      el.textContent = "\u200B";
+      return el;
+    }
+    case "nameSpace": {
+      const el = span("pm-name-space");
+      el.textContent = "\u3000".repeat(w.cells);
+      return el;
+    }
+  }
+}
+
+function spacerElement(fill: number, el: HTMLElement): HTMLElement {
+  el.style.width = `calc(${fill} * var(--qrl-lh) * var(--qrl-font) + 2 * var(--qrl-pad) + var(--qrl-sheet-gap))`;
+  return el;
+}
+
+// Elements handed out during the current synchronous view update. A mapped widget keeps the key it
+// was made with while new widgets take keys from current positions, so two widgets shown together
+// can share a key; an element is therefore never handed to a second widget while it is on the page
+// or was just handed out.
+const handedOut = new Set<HTMLElement>();
+let clearScheduled = false;
+
+function cachedWidget(dom: Map<string, HTMLElement>, key: string, w: WidgetKind): () => HTMLElement {
+  return () => {
+    let el = dom.get(key);
+    if (el && !el.parentNode && !handedOut.has(el)) {
+      markHanded(el);
+      return el;
+    }
+    if (dom.size > cacheLimit && !compositionState.composing) dom.clear();
+    el = makeElement(w);
+    el.contentEditable = "false";
+    el.classList.add(widgetClass);
+    dom.set(key, el);
+    markHanded(el);
+    return el;
+  };
+}
+
+function markHanded(el: HTMLElement) {
+  handedOut.add(el);
+  if (!clearScheduled) {
+    clearScheduled = true;
+    queueMicrotask(() => {
+      handedOut.clear();
+      clearScheduled = false;
+    });
+  }
+}
+
+function widget(dom: Map<string, HTMLElement>, pos: number, side: number, key: string, w: WidgetKind, cosmetic = false) {
+  return Decoration.widget(pos, cachedWidget(dom, key, w), { key, side, raw: true, cosmetic, ...w });
+}
+
+function lastTextHasRuby(block: PMNode): boolean {
+  const last = block.lastChild;
+  return !!last && last.isText && last.marks.some((m) => m.type.name === "ruby");
+}
+
+/** Decorations present for every line: spacer, page and column breaks, ruby anchors, empty-line classes. */
+function structuralDecorations(p: LinePlacement, dom: Map<string, HTMLElement>, out: Decoration[]) {
+  const { node, offset, contentStart } = p;
+  if (p.spacer) out.push(widget(dom, offset, 1, p.spacer.key, { kind: "spacer", fill: p.spacer.fill }));
+  const splits = new Set<number>();
+  for (const m of p.mids) {
+    out.push(widget(dom, m.at, -1, m.key, { kind: "midBreak" }));
+    splits.add(m.at);
+  }
+  for (const b of p.breaks) {
+    const at = contentStart + b;
+    if (!splits.has(at)) out.push(widget(dom, at, -1, `cb-${contentStart}-${b}`, { kind: "colBreak" }));
+  }
+  if (node.type.name === "dialog") {
+    const name = node.child(0);
+    const speech = node.child(1);
+    const nameEnd = offset + 2 + name.content.size;
+    if (lastTextHasRuby(name)) out.push(widget(dom, nameEnd, 1, `manchor-${nameEnd}`, { kind: "anchor" }));
+    const speechStart = nameEnd + 2;
+    const speechEnd = speechStart + speech.content.size;
+    if (lastTextHasRuby(speech)) out.push(widget(dom, speechEnd, 1, `manchor-${speechEnd}`, { kind: "anchor" }));
+    if (speech.content.size === 0) {
+      out.push(Decoration.node(speechStart - 1, speechEnd + 1, { class: "pm-dialog-body--empty" }));
+    }
+  } else {
+    const end = offset + 1 + node.content.size;
+    if (lastTextHasRuby(node)) out.push(widget(dom, end, 1, `manchor-${end}`, { kind: "anchor" }));
+    if (node.content.size === 0) {
+      const cls = node.type.name === "scene" ? "pm-scene-empty" : "pm-empty";
+      out.push(Decoration.node(offset, offset + node.nodeSize, { class: cls }));
+    }
+  }
+}
+
+/** The speaker-name geometry of a dialogue line, marked `cosmetic`. */
+function nameDecorations(p: LinePlacement, dom: Map<string, HTMLElement>, out: Decoration[]) {
+  const { node, offset, index } = p;
+  if (node.type.name !== "dialog") return;
+  const nameNode = node.child(0);
+  const current = nameNode.textContent;
+  const held = compositionState.heldBlockIndex === index && compositionState.heldName !== null;
+  const shown = held ? (compositionState.heldName as string) : current;
+  const n = codePoints(shown);
+  const c = nameCells(shown);
+  const nameFrom = offset + 1;
+  const nameTo = nameFrom + nameNode.nodeSize;
+  if (c !== 3) {
+    const style = `--name-cells:${c}`;
+    out.push(Decoration.node(nameFrom, nameTo, { style }, { cosmetic: true }));
+    out.push(Decoration.node(nameTo, nameTo + node.child(1).nodeSize, { style }, { cosmetic: true }));
+  }
+  const limit = codePoints(current);
+  for (const gap of nameSpacing(n, c)) {
+    if (gap.at > limit) continue;
+    // Gaps count code points; positions count UTF-16 units, so a name outside the BMP is not cut
+    // between the halves of a surrogate pair.
+    const pos = nameFrom + 1 + codePointOffset(current, gap.at);
+    out.push(widget(dom, pos, -1, `nsp-${offset}-${gap.at}`, { kind: "nameSpace", cells: gap.cells }, true));
+  }
+}
+
+function inRange(vp: LineRange | null, i: number): boolean {
+  return vp === null || (i >= vp.lo && i <= vp.hi);
+}
+
+function lineDecorations(
+  doc: PMNode,
+  index: number,
+  offset: number,
+  vp: LineRange | null,
+  dom: Map<string, HTMLElement>,
+  out: Decoration[],
+) {
+  const p = linePlacement(doc, index, offset);
+  structuralDecorations(p, dom, out);
+  if (inRange(vp, index)) nameDecorations(p, dom, out);
+}
+
+function linesDecorations(
+  doc: PMNode,
+  from: number,
+  to: number,
+  vp: LineRange | null,
+  dom: Map<string, HTMLElement>,
+): Decoration[] {
+  const out: Decoration[] = [];
+  let offset = lineOffset(doc, from);
+  for (let i = from; i <= to && i < doc.childCount; i++) {
+    lineDecorations(doc, i, offset, vp, dom, out);
+    offset += doc.child(i).nodeSize;
+  }
+  return out;
+}
+
+function lineOffset(doc: PMNode, index: number): number {
+  let pos = 0;
+  for (let i = 0; i < index; i++) pos += doc.child(i).nodeSize;
+  return pos;
+}
+
+/** Every decoration of a document, built from scratch. */
+export function buildDecorations(doc: PMNode, vp: LineRange | null, dom: Map<string, HTMLElement>): DecorationSet {
+  return DecorationSet.create(doc, linesDecorations(doc, 0, doc.childCount - 1, vp, dom));
+}
+
+// Decorations that belong to the lines between `from` and `to`: a widget at `to` is the next line's.
+function decorationsInside(set: DecorationSet, from: number, to: number, pred?: (spec: { cosmetic?: boolean }) => boolean) {
+  return set.find(from, to, pred).filter((d) => (d.from === d.to ? d.from < to : d.from >= from && d.to <= to));
+}
+
+function firstDiffLine(a: PMNode, b: PMNode): number {
+  const n = Math.min(a.childCount, b.childCount);
+  for (let i = 0; i < n; i++) if (a.child(i) !== b.child(i)) return i;
+  return n;
+}
+
+function lastDiffLine(a: PMNode, b: PMNode, floor: number): number {
+  let i = a.childCount - 1;
+  let j = b.childCount - 1;
+  while (i >= floor && j >= floor && a.child(i) === b.child(j)) {
+    i--;
+    j--;
+  }
+  return j;
+}
+
+function sameRange(a: LineRange | null, b: LineRange | null): boolean {
+  return a === b || (!!a && !!b && a.lo === b.lo && a.hi === b.hi);
+}
+
+function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): LayoutState {
+  const old = prev.vp;
+  let set = prev.set;
+  const remove: Decoration[] = [];
+  const add: Decoration[] = [];
+  let offset = 0;
+  for (let i = 0; i < doc.childCount; i++) {
+    const node = doc.child(i);
+    if (node.type.name === "dialog") {
+      const wasIn = inRange(old, i);
+      const isIn = inRange(range, i);
+      if (wasIn && !isIn) remove.push(...decorationsInside(set, offset, offset + node.nodeSize, (s) => !!s.cosmetic));
+      else if (isIn && !wasIn) nameDecorations(linePlacement(doc, i, offset), prev.dom, add);
+    }
+    offset += node.nodeSize;
+  }
+  if (remove.length) set = set.remove(remove);
+  if (add.length) set = set.add(doc, add);
+  return { set, sig: prev.sig, vp: range, dom: prev.dom };
+}
+
+function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null): LayoutState {
+  const oldDoc = tr.before;
+  const doc = tr.doc;
+  const dom = prev.dom;
+  const c = firstDiffLine(oldDoc, doc);
+  const sameCount = oldDoc.childCount === doc.childCount;
+  const last = lastDiffLine(oldDoc, doc, c);
+  // Same lines, same signatures for the changed ones: the pages are those of the old document.
+  if (sameCount && last >= c && carryStructure(oldDoc, doc, c, last)) carryDerived(oldDoc, doc, c, last);
+  const sig = layoutSignature(doc);
+  if (sig === prev.sig && sameCount) {
+    let set = prev.set.map(tr.mapping, doc);
+    if (last >= c) {
+      const from = lineOffset(doc, c);
+      let to = from;
+      for (let i = c; i <= last; i++) to += doc.child(i).nodeSize;
+      const stale = decorationsInside(set, from, to);
+      if (stale.length) set = set.remove(stale);
+      set = set.add(doc, linesDecorations(doc, c, last, vp, dom));
+    }
+    return { set, sig, vp, dom };
+  }
+  if (c === 0) return { set: buildDecorations(doc, vp, dom), sig, vp, dom };
+  let set = prev.set.map(tr.mapping, doc);
+  if (!sameCount) {
+    const from = lineOffset(doc, c);
+    const stale = decorationsInside(set, from, doc.content.size + 1);
+    if (stale.length) set = set.remove(stale);
+    set = set.add(doc, linesDecorations(doc, c, doc.childCount - 1, vp, dom));
+    return { set, sig, vp, dom };
+  }
+  const before: PageLayout = computePageLayout(oldDoc, dom);
+  const after: PageLayout = computePageLayout(doc, dom);
+  const stale: Decoration[] = [];
+  const fresh: Decoration[] = [];
+  for (let i = c; i < doc.childCount; i++) {
+    if (sameBlockLayout(before, after, i)) continue;
+    const info = after.infos[i];
+    stale.push(...decorationsInside(set, info.offset, info.offset + info.node.nodeSize));
+    lineDecorations(doc, i, info.offset, vp, dom, fresh);
+  }
+  if (stale.length) set = set.remove(stale);
+  if (fresh.length) set = set.add(doc, fresh);
+  return { set, sig, vp, dom };
+}
+
+/** The page layout plugin, key "decorations". */
+export function decorationsPlugin(): Plugin<LayoutState> {
+  return new Plugin<LayoutState>({
+    key: decorationsKey,
+    state: {
+      init: (_config, state) => {
+        const dom = new Map<string, HTMLElement>();
+        return { set: buildDecorations(state.doc, null, dom), sig: layoutSignature(state.doc), vp: null, dom };
+      },
+      apply: (tr, prev) => {
+        const meta = tr.getMeta(decorationsKey) as LineRange | "rebuild" | undefined;
+        if (meta === "rebuild") {
+          return { set: buildDecorations(tr.doc, prev.vp, prev.dom), sig: layoutSignature(tr.doc), vp: prev.vp, dom: prev.dom };
+        }
+        const range = meta && typeof meta === "object" ? { lo: meta.lo, hi: meta.hi } : null;
+        if (!tr.docChanged) {
+          if (!range || sameRange(range, prev.vp)) return prev;
+          return applyViewport(prev, tr.doc, range);
+        }
+        return applyDocChange(tr, prev, range ?? prev.vp);
+      },
+    },
+    props: {
+      decorations: (state) => decorationsKey.getState(state)?.set,
+    },
+  });
+}
