@@ -1,0 +1,42 @@
+// Message lookup: every visible text is written in Japanese, and that text is its own key.
+// In English the key is looked up in `englishMessages`; a key without an entry shows as written.
+
+import { useCallback } from "react";
+import { englishMessages } from "./i18n";
+import { appStore, useAppStore } from "./store";
+
+export { englishMessages } from "./i18n";
+
+/** A resolved interface language. */
+export type Lang = "ja" | "en";
+
+/** Values for the `{name}` placeholders of a text. */
+export type MessageParams = Readonly<Record<string, string | number | boolean | null | undefined>>;
+
+const placeholder = /\{(\w+)\}/g;
+
+/** The text with each `{name}` whose name is a parameter replaced by that parameter as text; others stay. */
+export function fillPlaceholders(text: string, params?: MessageParams): string {
+  if (!params) return text;
+  return text.replace(placeholder, (whole, name: string) =>
+    Object.hasOwn(params, name) ? String(params[name]) : whole,
+  );
+}
+
+/** The text to show for `key` in `lang`, placeholders filled from `params`. */
+export function translate(key: string, lang: Lang, params?: MessageParams): string {
+  // Own entries only: a key such as "constructor" must not reach Object.prototype.
+  const text = lang === "ja" || !Object.hasOwn(englishMessages, key) ? key : englishMessages[key];
+  return fillPlaceholders(text, params);
+}
+
+/** A translate function bound to the store's language; the component re-renders when the language changes. */
+export function useTranslate(): (key: string, params?: MessageParams) => string {
+  const lang = useAppStore((s) => s.lang);
+  return useCallback((key: string, params?: MessageParams) => translate(key, lang, params), [lang]);
+}
+
+/** Translates with the store's language at the moment of the call (native dialogs, messages, file names). */
+export function translateNow(key: string, params?: MessageParams): string {
+  return translate(key, appStore.getState().lang, params);
+}
