@@ -90,10 +90,12 @@ export function writeExportSetting(key: string, value: unknown, storage: Setting
   }
 }
 
-/** The stored templates; anything but a list reads as none. Entries are used as stored. */
+/** The stored templates; anything but a list reads as none. Templates are used as stored. */
 export function loadWordTemplates(storage = defaultStorage()): WordExportTemplate[] {
   const v = readExportSetting(wordExportTemplatesKey, [], storage);
-  return Array.isArray(v) ? (v as WordExportTemplate[]) : [];
+  if (!Array.isArray(v)) return [];
+  // An entry without a name or options would break every list that shows the templates.
+  return v.filter((t): t is WordExportTemplate => isObject(t) && typeof t.name === "string" && isObject(t.options));
 }
 
 export function saveWordTemplates(list: readonly WordExportTemplate[], storage = defaultStorage()): void {
