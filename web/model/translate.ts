@@ -3,12 +3,13 @@
 
 import { useCallback } from "react";
 import { englishMessages } from "./i18n";
+import type { Language } from "./settings";
 import { appStore, useAppStore } from "./store";
 
 export { englishMessages } from "./i18n";
 
 /** A resolved interface language. */
-export type Lang = "ja" | "en";
+export type Lang = Language;
 
 /** Values for the `{name}` placeholders of a text. */
 export type MessageParams = Readonly<Record<string, string | number | boolean | null | undefined>>;
