@@ -5,6 +5,7 @@
 
 import { useStore } from "zustand";
 import { createStore, type StateCreator, type StoreApi } from "zustand/vanilla";
+import type { DerivedDocument } from "../editor/derived";
 import { type CastSheet } from "./castSheet";
 import { type Draft, type DraftCopyOptions, type Project, cloneDraftForImport, createDraft, newProject } from "./project";
 import {
@@ -47,6 +48,7 @@ import {
 } from "./storeContent";
 import { clampZoom } from "./zoom";
 
+export type { DerivedDocument } from "../editor/derived";
 export type { SavedSnapshot } from "./storeContent";
 export { contentDiffers, isProjectEdited, liveContent, liveDrafts, snippetKey } from "./storeContent";
 
@@ -61,23 +63,6 @@ export type SuffixEditorContext = { mode: "add" } | { mode: "edit"; suffix: stri
 
 /** What the relationship graph centres on. */
 export type GraphFocus = { kind: "character"; name: string } | { kind: "scene"; sceneIndex: number };
-
-/** One scene heading of the derived document. */
-export interface DerivedScene {
-  blockIndex: number;
-  number: string;
-  text: string;
-  variant: string;
-  page: number;
-  column: number;
-}
-
-/** Page and scene data that the editor publishes after every change. */
-export interface DerivedDocument {
-  pageCount: number;
-  pageSceneLabels: string[];
-  scenes: DerivedScene[];
-}
 
 /** The fields a snippet is created with; the store gives it an id and an order. */
 export type SnippetFields = Pick<Snippet, "type" | "text" | "label" | "scope">;
