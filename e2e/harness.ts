@@ -1,0 +1,218 @@
+// Drives the real program through WebKitWebDriver (W3C WebDriver over HTTP).
+// Each launch gets its own driver process, so every run can have its own data folders.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+export const repoRoot = resolve(import.meta.dirname, "..");
+export const programPath = process.env.QRL_PROGRAM ?? join(repoRoot, "build", "host", "app", "quorlin-writer");
+export const artifactsDir = join(repoRoot, "test-artifacts");
+
+export function freshDir(prefix = "qrl-e2e-"): string {
+  return mkdtempSync(join(tmpdir(), prefix));
+}
+
+async function freePort(): Promise<number> {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.once("error", rej);
+    srv.listen(0, "127.0.0.1", () => {
+      const addr = srv.address();
+      const port = typeof addr === "object" && addr ? addr.port : 0;
+      srv.close(() => res(port));
+    });
+  });
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T | undefined | null | false> | T | undefined | null | false,
+  timeoutMs = 10_000,
+): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  let last: unknown;
+  while (Date.now() < end) {
+    try {
+      const v = await probe();
+      if (v !== undefined && v !== null && v !== false) return v as T;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ""}`);
+}
+
+export interface LaunchOptions {
+  /** XDG_DATA_HOME for the program; a fresh folder when omitted. */
+  dataHome?: string;
+  /** Extra command-line arguments after --automation. */
+  args?: string[];
+  env?: Record<string, string>;
+}
+
+export interface InvokeAnswer {
+  ok?: unknown;
+  err?: unknown;
+}
+
+/** One running program under WebDriver control. */
+export class Program {
+  private constructor(
+    private readonly driver: ChildProcess,
+    private readonly base: string,
+    readonly sessionId: string,
+    readonly dataHome: string,
+    readonly exitFile: string,
+  ) {}
+
+  static async launch(opts: LaunchOptions = {}): Promise<Program> {
+    const dataHome = opts.dataHome ?? freshDir("qrl-data-");
+    const runDir = freshDir("qrl-run-");
+    const exitFile = join(runDir, "exit-code");
+    // A wrapper records the program's exit code, which the driver does not report.
+    const wrapper = join(runDir, "quorlin-writer-wrapper");
+    writeFileSync(wrapper, `#!/bin/sh\n"${programPath}" "$@"\necho $? > "${exitFile}"\n`);
+    chmodSync(wrapper, 0o755);
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env: {
+        ...process.env,
+        XDG_DATA_HOME: dataHome,
+        XDG_CACHE_HOME: join(dataHome, ".cache"),
+        GSETTINGS_BACKEND: "memory",
+        ...opts.env,
+      },
+      stdio: ["ignore", "ignore", "pipe"],
+      detached: true,
+    });
+    let driverLog = "";
+    driver.stderr?.on("data", (d) => (driverLog += String(d)));
+    const base = `http://127.0.0.1:${port}`;
+    try {
+      await waitFor("WebKitWebDriver", async () => (await fetch(`${base}/status`)).ok, 10_000);
+      const res = await withTimeout(
+        fetch(`${base}/session`, {
+          method: "POST",
+          headers: { "content-type": "application/json" },
+          body: JSON.stringify({
+            capabilities: {
+              alwaysMatch: {
+                browserName: "quorlin-writer",
+                "webkitgtk:browserOptions": { binary: wrapper, args: ["--automation", ...(opts.args ?? [])] },
+              },
+            },
+          }),
+        }),
+        30_000,
+        "new WebDriver session",
+      );
+      const body = (await res.json()) as { value: { sessionId?: string; error?: string; message?: string } };
+      if (!body.value.sessionId) throw new Error(`session refused: ${JSON.stringify(body.value)}`);
+      const program = new Program(driver, base, body.value.sessionId, dataHome, exitFile);
+      await waitFor("page loaded", () => program.execute<boolean>("return document.readyState === 'complete' && !!window.__QRL_HOST__"));
+      return program;
+    } catch (e) {
+      killGroup(driver);
+      throw new Error(`${String(e)}\n${driverLog}`);
+    }
+  }
+
+  private async command<T>(method: string, path: string, body?: unknown): Promise<T> {
+    const res = await withTimeout(
+      fetch(`${this.base}/session/${this.sessionId}${path}`, {
+        method,
+        headers: { "content-type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      }),
+      30_000,
+      `${method} ${path}`,
+    );
+    const json = (await res.json()) as { value: T & { error?: string; message?: string } };
+    if (!res.ok) throw new Error(`${method} ${path}: ${json.value.error}: ${json.value.message}`);
+    return json.value;
+  }
+
+  execute<T>(script: string, ...args: unknown[]): Promise<T> {
+    return this.command<T>("POST", "/execute/sync", { script, args });
+  }
+
+  executeAsync<T>(script: string, ...args: unknown[]): Promise<T> {
+    return this.command<T>("POST", "/execute/async", { script, args });
+  }
+
+  /** Calls a host command from the page; answers {ok} or {err}. */
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<InvokeAnswer> {
+    return this.executeAsync<InvokeAnswer>(
+      `const done = arguments[arguments.length - 1];
+       window.__QRL_HOST__.invoke(arguments[0], arguments[1] === null ? undefined : arguments[1])
+         .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: e }));`,
+      cmd,
+      args ?? null,
+    );
+  }
+
+  async screenshot(file: string): Promise<void> {
+    const b64 = await this.command<string>("GET", "/screenshot");
+    mkdirSync(artifactsDir, { recursive: true });
+    writeFileSync(join(artifactsDir, file), Buffer.from(b64, "base64"));
+  }
+
+  /** Waits for the program to end by itself (after quit_app) and answers its exit code. */
+  async exitCode(timeoutMs = 10_000): Promise<number> {
+    const text = await waitFor("program exit", () => (existsSync(this.exitFile) ? readFileSync(this.exitFile, "utf8") : undefined), timeoutMs);
+    return Number(text.trim());
+  }
+
+  /** Ends the session (the driver closes the program) and stops the driver. */
+  async close(): Promise<void> {
+    try {
+      await withTimeout(fetch(`${this.base}/session/${this.sessionId}`, { method: "DELETE" }), 10_000, "end session");
+    } catch {
+      // The program may already be gone.
+    }
+    killGroup(this.driver);
+  }
+}
+
+function killGroup(child: ChildProcess): void {
+  if (child.pid === undefined || child.exitCode !== null) return;
+  try {
+    process.kill(-child.pid, "SIGKILL");
+  } catch {
+    child.kill("SIGKILL");
+  }
+}
+
+async function withTimeout<T>(p: Promise<T>, ms: number, what: string): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const t = new Promise<never>((_, rej) => (timer = setTimeout(() => rej(new Error(`${what} took over ${ms} ms`)), ms)));
+  try {
+    return await Promise.race([p, t]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** Starts the program without WebDriver (a second launch, for example); resolves with its exit code. */
+export function runPlain(args: string[], env: Record<string, string>, timeoutMs = 15_000): Promise<number> {
+  return new Promise((res, rej) => {
+    const child = spawn(programPath, args, {
+      env: { ...process.env, GSETTINGS_BACKEND: "memory", ...env },
+      stdio: "ignore",
+      detached: true,
+    });
+    const timer = setTimeout(() => {
+      killGroup(child);
+      rej(new Error(`program ${args.join(" ")} did not end within ${timeoutMs} ms`));
+    }, timeoutMs);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      res(code ?? -1);
+    });
+  });
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Native handles for the few framework parts that must talk to GTK and WebKit directly (printing).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "framework.h"
+
+namespace qrl::fw {
+WebKitWebView* native_web_view(Window& window);
+GtkWindow* native_window(Window& window);
+}  // namespace qrl::fw

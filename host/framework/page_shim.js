@@ -1,0 +1,53 @@
+// Installed at document start in the top frame of pages served by the app.
+(() => {
+  "use strict";
+  if (window.__QRL_HOST__) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.qrl;
+  if (!channel) return;
+  const listeners = new Map();
+  let nextListenerId = 1;
+
+  // WebKit rejects with an Error whose message is our text; callers want the plain string.
+  const unwrap = (e) => (typeof e === "string" ? e : e && typeof e.message === "string" ? e.message : String(e));
+
+  const invoke = (cmd, args) =>
+    channel
+      .postMessage(JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args }))
+      .then(
+        (answer) => (typeof answer === "string" ? JSON.parse(answer) : null),
+        (e) => {
+          throw unwrap(e);
+        },
+      );
+
+  const listen = (event, handler) => {
+    const id = nextListenerId++;
+    let set = listeners.get(event);
+    if (!set) listeners.set(event, (set = new Map()));
+    set.set(id, handler);
+    return Promise.resolve(() => {
+      const s = listeners.get(event);
+      if (s) s.delete(id);
+    });
+  };
+
+  const emit = (event, payload) => {
+    const set = listeners.get(event);
+    if (!set) return;
+    for (const handler of Array.from(set.values())) {
+      try {
+        handler({ event, payload });
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  };
+
+  Object.defineProperty(window, "__QRL_HOST__", {
+    value: Object.freeze({ invoke, listen, __emit: emit }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();
