@@ -4,6 +4,7 @@
 
 import type { Node as PMNode } from "prosemirror-model";
 import { EditorState, type Plugin, TextSelection } from "prosemirror-state";
+import type { DecorationSet } from "prosemirror-view";
 import { ScreenplaySchema as schema } from "./schema";
 
 interface Marks {
@@ -89,4 +90,29 @@ export function show(state: EditorState): string[] {
     }
   });
   return out;
+}
+
+/**
+ * A decoration set as sorted text lines, without widget keys (a widget that survives by mapping
+ * keeps the key it was made with): "w<pos>:<kind>[:<fill|cells>]:<side>" or "n<from>-<to>:<attrs>".
+ */
+export function dumpDecorations(set: DecorationSet): string[] {
+  return set
+    .find()
+    .map((d) => {
+      const spec = d.spec as { kind?: string; fill?: number; cells?: number; side?: number };
+      if (d.from === d.to && spec.kind) {
+        const extra = spec.fill !== undefined ? `:${spec.fill}` : spec.cells !== undefined ? `:${spec.cells}` : "";
+        return `w${d.from}:${spec.kind}${extra}:${spec.side}`;
+      }
+      const attrs = (d as unknown as { type: { attrs: Record<string, string> } }).type.attrs;
+      return `n${d.from}-${d.to}:${Object.entries(attrs)
+        .map(([k, v]) => `${k}=${v}`)
+        .join(",")}`;
+    })
+    .sort((a, b) => {
+      const pa = parseInt(a.slice(1), 10);
+      const pb = parseInt(b.slice(1), 10);
+      return pa - pb || (a < b ? -1 : a > b ? 1 : 0);
+    });
 }

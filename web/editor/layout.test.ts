@@ -1,0 +1,201 @@
+import type { EditorState } from "prosemirror-state";
+import { TextSelection } from "prosemirror-state";
+import type { Decoration } from "prosemirror-view";
+import { describe, expect, it } from "vitest";
+import { compositionState } from "./composition";
+import { decorationsKey, decorationsPlugin } from "./decorations";
+import {
+  blockColumns,
+  columnStarts,
+  computePageLayout,
+  layoutSignature,
+  nameSpacing,
+  pageBlockRange,
+  tcyRanges,
+} from "./layout";
+import { nameDimKey, nameDimPlugin } from "./nameDim";
+import { ScreenplaySchema as schema } from "./schema";
+import { build, dumpDecorations, stateOf } from "./testBuilders";
+
+const fw = (n: number) => "あ".repeat(n);
+/** An action line that needs exactly `n` columns. */
+const cols = (n: number) => `a:${fw(23 * n)}`;
+
+const layoutState = (lines: string[]) => stateOf(lines, [decorationsPlugin(), nameDimPlugin()]);
+const decos = (state: EditorState) => dumpDecorations(decorationsKey.getState(state)!.set);
+const specs = (state: EditorState) => new Set(decorationsKey.getState(state)!.set.find().map((d: Decoration) => d.spec));
+
+describe("line layout", () => {
+  it("measures a dialogue's speech with the name's extra cells and its tcy runs", () => {
+    const doc = build(["d:山田太郎/" + fw(30)]).doc;
+    expect(blockColumns(doc.child(0))).toEqual({ reduce: 1, breaks: [24], need: 2 });
+    const tcy = schema.nodes.action.create(null, [
+      schema.text("ab"),
+      schema.text("12", [schema.marks.tcy.create()]),
+      schema.text("34", [schema.marks.tcy.create(), schema.marks.bold.create()]),
+    ]);
+    expect(tcyRanges(tcy)).toEqual([[2, 4], [4, 6]]);
+  });
+
+  it("signs type, columns and variant per line", () => {
+    expect(layoutSignature(build(["s[alpha]:x", cols(2), "d:a/b"]).doc)).toBe("s1:alpha,a2,d1");
+  });
+
+  it.each([
+    [1, 3, [{ at: 0, cells: 1 }, { at: 1, cells: 1 }]],
+    [2, 3, [{ at: 1, cells: 1 }]],
+    [3, 3, []],
+    [5, 5, []],
+    [0, 3, []],
+    [3, 8, [{ at: 1, cells: 3 }, { at: 2, cells: 2 }]],
+    [1, 4, [{ at: 0, cells: 1 }, { at: 1, cells: 2 }]],
+  ])("nameSpacing(%d, %d)", (length, cells, gaps) => expect(nameSpacing(length, cells)).toEqual(gaps));
+
+  it("finds column starts, page splits and the lines of a page range", () => {
+    const doc = build([cols(15), "a:" + fw(60), "s:x"]).doc;
+    const second = doc.child(0).nodeSize;
+    const starts = columnStarts(doc, second + 3)!;
+    expect(starts.colStarts).toEqual([second + 1, second + 24, second + 47]);
+    expect(starts.splitAt).toEqual([second + 47]);
+    expect(starts.contentEnd).toBe(second + 61);
+    expect(columnStarts(doc, 0)).toBeNull();
+    expect(pageBlockRange(doc, 0, 0)).toEqual({ lo: 0, hi: 1 });
+    expect(pageBlockRange(doc, 1, 9)).toEqual({ lo: 1, hi: 2 });
+    expect(pageBlockRange(doc, -3, -1)).toEqual({ lo: 0, hi: 1 });
+  });
+});
+
+describe("page layout decorations", () => {
+  it.each([
+    ["after 15 used columns a line opening page 2 gets fill 2", [cols(15), "s:" + fw(60)], 2],
+    ["after 17 used columns fill 0", [cols(17), "s:x"], 0],
+    ["a scene that no longer fits takes the unused columns as fill", [cols(16), "s:" + fw(40)], 1],
+  ])("%s", (_name, lines, fill) => {
+    const state = layoutState(lines);
+    const offset = state.doc.child(0).nodeSize;
+    expect(decos(state)).toContain(`w${offset}:spacer:${fill}:1`);
+    expect(computePageLayout(state.doc).spacerBefore.get(1)?.fill).toBe(fill);
+  });
+
+  it("splits a 60-character action on column 16 two plus one, with one mid-page break and no spacer", () => {
+    const state = layoutState([cols(15), "a:" + fw(60)]);
+    const o = state.doc.child(0).nodeSize;
+    const mine = decos(state).filter((d) => parseInt(d.slice(1), 10) >= o);
+    expect(mine).toEqual([`w${o + 24}:colBreak:-1`, `w${o + 47}:midBreak:-1`]);
+    const layout = computePageLayout(state.doc);
+    expect(layout.midBreaks.get(1)).toEqual([{ at: o + 47, key: "pbm-1" }]);
+    expect([...layout.splitPositions]).toEqual([o + 47]);
+  });
+
+  it("shrinks the next page's spacer at once when a line on page 1 gains a column", () => {
+    let state = layoutState([cols(14), "a:" + fw(23), "s:" + fw(60)]);
+    const o = state.doc.child(0).nodeSize + state.doc.child(1).nodeSize;
+    expect(decos(state)).toContain(`w${o}:spacer:2:1`);
+    state = state.apply(state.tr.insertText("い", state.doc.child(0).nodeSize + 2));
+    expect(decos(state)).toContain(`w${o + 1}:spacer:1:1`);
+  });
+
+  it("typing inside a line without a new column rebuilds only that line; a new line rebuilds the rest", () => {
+    const lines = Array.from({ length: 12 }, (_, i) => (i % 3 === 0 ? "d:太郎/" + fw(30) : cols(1)));
+    let state = layoutState(lines);
+    const offsetOf = (i: number) => {
+      let p = 0;
+      for (let k = 0; k < i; k++) p += state.doc.child(k).nodeSize;
+      return p;
+    };
+    const before = specs(state);
+    const at = offsetOf(6) + 8;
+    state = state.apply(state.tr.insertText("x", at));
+    const after = decorationsKey.getState(state)!.set.find();
+    const changed = after.filter((d) => !before.has(d.spec));
+    expect(changed.length).toBeGreaterThan(0);
+    for (const d of changed) {
+      expect(d.from).toBeGreaterThanOrEqual(offsetOf(6));
+      expect(d.to).toBeLessThanOrEqual(offsetOf(7));
+    }
+    const mid = specs(state);
+    state = state.apply(state.tr.insert(offsetOf(8), schema.nodes.action.create()));
+    const fresh = decorationsKey.getState(state)!.set.find().filter((d) => !mid.has(d.spec));
+    const kept = decorationsKey.getState(state)!.set.find().filter((d) => mid.has(d.spec));
+    expect(Math.min(...fresh.map((d) => d.from))).toBeGreaterThanOrEqual(offsetOf(8));
+    expect(kept.every((d) => d.to <= offsetOf(8))).toBe(true);
+    expect(fresh.some((d) => d.from >= offsetOf(10))).toBe(true);
+  });
+
+  it("spreads short names, styles long ones, and never cuts a surrogate pair", () => {
+    const state = layoutState(["d:太/x", "d:太郎/x", "d:山田太郎吉/x", "d:𠮷/x"]);
+    const all = decos(state);
+    const o = [0, 1, 2, 3].map((i) => {
+      let p = 0;
+      for (let k = 0; k < i; k++) p += state.doc.child(k).nodeSize;
+      return p;
+    });
+    expect(all).toContain(`w${o[0] + 2}:nameSpace:1:-1`);
+    expect(all).toContain(`w${o[0] + 3}:nameSpace:1:-1`);
+    expect(all.filter((d) => d.includes("nameSpace") && parseInt(d.slice(1), 10) >= o[1] && parseInt(d.slice(1), 10) < o[2])).toEqual([
+      `w${o[1] + 3}:nameSpace:1:-1`,
+    ]);
+    expect(all).toContain(`n${o[2] + 1}-${o[2] + 8}:style=--name-cells:5`);
+    expect(all).toContain(`n${o[2] + 8}-${o[2] + 11}:style=--name-cells:5`);
+    expect(all.filter((d) => d.includes("nameSpace") && parseInt(d.slice(1), 10) >= o[2] && parseInt(d.slice(1), 10) < o[3])).toEqual([]);
+    // "𠮷" is two code units: the gap after it sits after both.
+    expect(all.filter((d) => parseInt(d.slice(1), 10) >= o[3] && d.includes("nameSpace"))).toEqual([
+      `w${o[3] + 2}:nameSpace:1:-1`,
+      `w${o[3] + 4}:nameSpace:1:-1`,
+    ]);
+  });
+
+  it("lays a held name out from the name at composition start", () => {
+    compositionState.heldBlockIndex = 0;
+    compositionState.heldName = "太";
+    try {
+      const state = layoutState(["d:太郎/x"]);
+      expect(decos(state).filter((d) => d.includes("nameSpace"))).toEqual(["w2:nameSpace:1:-1", "w3:nameSpace:1:-1"]);
+    } finally {
+      compositionState.heldBlockIndex = -1;
+      compositionState.heldName = null;
+    }
+  });
+
+  it("anchors a line-final ruby and marks empty lines", () => {
+    const ruby = schema.text("字", [schema.marks.ruby.create({ text: "じ" })]);
+    const doc = schema.nodes.doc.create(null, [
+      schema.nodes.dialog.create(null, [schema.nodes.dialogCharacter.create(), schema.nodes.dialogBody.create(null, ruby)]),
+      schema.nodes.dialog.create(null, [schema.nodes.dialogCharacter.create(null, schema.text("a")), schema.nodes.dialogBody.create()]),
+      schema.nodes.action.create(),
+      schema.nodes.scene.create(),
+    ]);
+    const s2 = layoutState(["a:x"]);
+    const full = s2.apply(s2.tr.replaceWith(0, s2.doc.content.size, doc.content));
+    const all = decos(full).filter((d) => !d.includes("nameSpace"));
+    expect(all).toEqual([
+      "w5:anchor:1",
+      "n11-13:class=pm-dialog-body--empty",
+      "n14-16:class=pm-empty",
+      "n16-18:class=pm-scene-empty",
+    ]);
+  });
+
+  it("dims the speech while the caret is in the speaker name", () => {
+    let state = stateOf(["d:太|郎/はい"], [nameDimPlugin()]);
+    expect(dumpDecorations(nameDimKey.getState(state)!)).toEqual(["n5-9:class=pm-dialog-body--dim"]);
+    state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, 7)));
+    expect(dumpDecorations(nameDimKey.getState(state)!)).toEqual([]);
+  });
+
+  it("scrolling adds name geometry only for lines entering the range and removes it from lines leaving", () => {
+    const lines = Array.from({ length: 6 }, () => "d:太/x");
+    let state = layoutState(lines);
+    const names = (s: EditorState) => decos(s).filter((d) => d.includes("nameSpace")).length;
+    expect(names(state)).toBe(12);
+    state = state.apply(state.tr.setMeta(decorationsKey, { lo: 1, hi: 2 }));
+    expect(names(state)).toBe(4);
+    const kept = specs(state);
+    state = state.apply(state.tr.setMeta(decorationsKey, { lo: 2, hi: 3 }));
+    expect(names(state)).toBe(4);
+    const entering = decorationsKey.getState(state)!.set.find().filter((d) => !kept.has(d.spec));
+    expect(entering.map((d) => d.from)).toEqual([8 * 3 + 2, 8 * 3 + 3]);
+    const same = state.apply(state.tr.setMeta(decorationsKey, { lo: 2, hi: 3 }));
+    expect(decorationsKey.getState(same)).toBe(decorationsKey.getState(state));
+  });
+});
