@@ -117,23 +117,35 @@ export interface AppState extends LiveFields, FindFields {
 }
 
 export interface AppActions {
+  /** The active draft's body text; the editor writes it after every change. */
   setText(text: string): void;
+  /** The title; also the title page's title part while that part follows the title. */
   setTitle(title: string | null): void;
+  /** The author; also the title page's credit while the left part follows the author. */
   setAuthor(author: string | null): void;
+  /** Lays `patch` over one title-page part; new content makes that part the writer's own. */
   updateCover(part: CoverPartKey, patch: Partial<CoverPart>): void;
+  /** Replaces the project: fills an empty title page, takes the saved snapshot, bumps `docLoadId`. */
   loadProject(project: Project, path: string | null): void;
   /** The whole project with the active draft merged; changes nothing. */
   currentProject(): Project;
+  /** Adds a draft made from `sourceId` (else the active draft) and makes it active. */
   addDraft(name: string, options: DraftCopyOptions, sourceId?: string | null): void;
+  /** Makes another draft active after merging the current one. */
   switchDraft(id: string): void;
+  /** Renames a draft to the trimmed name; a blank name keeps the old one. */
   renameDraft(id: string, name: string): void;
   /** Adds a copy of the draft as the active one and answers its final name. */
   importDraft(draft: Draft): string;
+  /** Removes a draft unless it is the only one; deleting the active draft activates the first left. */
   deleteDraft(id: string): void;
+  /** Records a successful save: merges the drafts and takes a new snapshot. */
   markSaved(saved: { title: string | null; path: string | null }): void;
   /** True when the project differs from the last load or save; changes nothing. */
   isEdited(): boolean;
+  /** Makes the project count as edited until the next load or save. */
   forceDirty(): void;
+  /** Shows another existing draft for comparison; anything else clears the comparison. */
   setCompareDraft(id: string | null | undefined): void;
 
   upsertCharacter(displayName: string, member: CastMember): void;
