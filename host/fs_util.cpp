@@ -121,6 +121,7 @@ Result<std::string> read_whole_file(const fs::path& path, int* os_errno) {
 }
 
 Status write_file_atomic(const fs::path& requested, std::string_view data) {
+  if (requested.empty()) return os_error(ENOENT);
   auto resolved = resolve_links(requested);
   if (!resolved) return Error{resolved.error()};
   const fs::path target = resolved.value();

@@ -76,6 +76,7 @@ TEST(AtomicWrite, MissingFolderCreatesNothing) {
   TempDir tmp;
   EXPECT_EQ(write_file_atomic(tmp / "no" / "such" / "a.txt", "x").error(), "No such file or directory (os error 2)");
   EXPECT_TRUE(listing(tmp.path()).empty());
+  EXPECT_EQ(write_file_atomic("", "x").error(), "No such file or directory (os error 2)");
 }
 
 // A write that fails part-way (the file-size limit cuts it off) keeps the previous file.
