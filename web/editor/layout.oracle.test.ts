@@ -1,0 +1,178 @@
+// Random edit sequences against a full rebuild: after every step the incrementally kept decorations
+// and derived document must equal those built from scratch for an identical document, and every
+// drawn break must sit where the column breaker puts it. QRL_ORACLE_SEEDS raises the seed count.
+
+import { joinBackward, joinForward } from "prosemirror-commands";
+import { redo, undo } from "prosemirror-history";
+import type { Node as PMNode } from "prosemirror-model";
+import { type Command, type EditorState, TextSelection } from "prosemirror-state";
+import { describe, expect, it } from "vitest";
+import type { BlockType } from "../model/body";
+import {
+  cycleSceneVariant,
+  enterCommand,
+  insertSnippetCommand,
+  removeEmptyDialog,
+  setLineTypeCommand,
+  toggleNameSpeech,
+  toggleTcyCommand,
+} from "./commands";
+import { currentLineType, sliceFromPlainText } from "./convert";
+import { buildDecorations, decorationsKey } from "./decorations";
+import { deriveDocument } from "./derived";
+import { breakColumns, columnCapacity } from "./grid";
+import { blockColumns, contentStartOffset, layoutBlock, lineType, tcyRanges } from "./layout";
+import { ScreenplaySchema as schema } from "./schema";
+import { createEditorState } from "./state";
+import { dumpDecorations } from "./testBuilders";
+
+function mulberry32(seed: number) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const alphabet = ["あ", "い", "漢", "字", "。", "、", "」", "』", "「", "っ", "ー", "a", "1", "!", " ", "…", "𠮷", "\u3099", "々", "ャ"];
+
+function makeRandom(seed: number) {
+  const rnd = mulberry32(seed);
+  const int = (n: number) => Math.floor(rnd() * n);
+  const pick = <T,>(list: readonly T[]): T => list[int(list.length)];
+  const text = (max: number) => {
+    let s = "";
+    const n = int(max + 1);
+    for (let i = 0; i < n; i++) s += rnd() < 0.6 ? "あ" : pick(alphabet);
+    return s;
+  };
+  return { rnd, int, pick, text };
+}
+type Random = ReturnType<typeof makeRandom>;
+
+function randomBody(r: Random, lines: number): string {
+  const out: string[] = [];
+  for (let i = 0; i < lines; i++) {
+    const kind = r.int(10);
+    if (kind < 2) {
+      const v = r.pick(["normal", "normal", "alpha", "skip", "normal-cross"]);
+      out.push(JSON.stringify({ type: "scene", text: r.text(40), ...(v === "normal" ? {} : { variant: v }) }));
+    } else if (kind < 6) {
+      const name = r.pick(["太郎", "花", "山田太郎吉", "𠮷", "", "ア"]);
+      if (r.rnd() < 0.2) {
+        out.push(JSON.stringify({ type: "dialog", content: [{ text: r.text(20) }, { text: "12", marks: ["tcy"] }, { text: r.text(40) }], character: name }));
+      } else out.push(JSON.stringify({ type: "dialog", text: r.text(90), character: name }));
+    } else out.push(JSON.stringify({ type: "action", text: r.text(120) }));
+  }
+  return out.join("\n");
+}
+
+/** A position inside a random textblock, and that textblock's bounds. */
+function randomTextPos(r: Random, doc: PMNode): number {
+  const blocks: [number, number][] = [];
+  doc.descendants((node, pos) => {
+    if (node.isTextblock) blocks.push([pos + 1, pos + 1 + node.content.size]);
+    return !node.isTextblock;
+  });
+  const [from, to] = r.pick(blocks);
+  return from + r.int(to - from + 1);
+}
+
+function randomSelection(r: Random, state: EditorState): EditorState {
+  const a = randomTextPos(r, state.doc);
+  let b = a;
+  const roll = r.rnd();
+  if (roll < 0.2) b = randomTextPos(r, state.doc);
+  else if (roll < 0.4) b = Math.min(state.doc.content.size - 1, a + r.int(6));
+  const sel = TextSelection.between(state.doc.resolve(Math.min(a, b)), state.doc.resolve(Math.max(a, b)));
+  return state.apply(state.tr.setSelection(sel));
+}
+
+function runCommand(state: EditorState, command: Command): EditorState {
+  let next = state;
+  command(state, (tr) => {
+    next = next.apply(tr);
+  });
+  return next;
+}
+
+function step(r: Random, state: EditorState): EditorState {
+  const op = r.int(100);
+  if (op < 5) {
+    const lo = r.int(state.doc.childCount);
+    return state.apply(state.tr.setMeta(decorationsKey, { lo, hi: lo + r.int(60) }));
+  }
+  if (op < 10) return runCommand(state, r.rnd() < 0.7 ? undo : redo);
+  state = randomSelection(r, state);
+  if (op < 45) return state.apply(state.tr.insertText(r.text(6) || "あ"));
+  if (op < 58) return state.apply(state.tr.deleteSelection());
+  if (op < 68) return runCommand(state, enterCommand);
+  if (op < 76) {
+    const lines = Array.from({ length: 1 + r.int(4) }, () => r.pick(["", "◯" + r.text(8), "花子「" + r.text(10) + "」", r.text(30)]));
+    const type = currentLineType(state.selection.$from.parent.type.name) as BlockType;
+    return state.apply(state.tr.replaceSelection(sliceFromPlainText(lines.join(r.rnd() < 0.5 ? "\n" : "\r\n"), type, r.rnd() < 0.7)));
+  }
+  if (op < 82) return runCommand(state, setLineTypeCommand(r.pick(["action", "dialog", "scene"] as const)));
+  if (op < 85) return runCommand(state, cycleSceneVariant);
+  if (op < 88) return runCommand(state, r.pick([removeEmptyDialog, joinBackward, joinForward]));
+  if (op < 91) return runCommand(state, toggleNameSpeech);
+  if (op < 94) return runCommand(state, insertSnippetCommand(r.pick(["action", "dialog"] as const), "x\n" + r.text(5)));
+  if (op < 97) {
+    const at = randomTextPos(r, state.doc);
+    const ascii = state.apply(state.tr.insertText("ab", at));
+    return runCommand(ascii.apply(ascii.tr.setSelection(TextSelection.create(ascii.doc, at, at + 2))), toggleTcyCommand);
+  }
+  return runCommand(state, removeEmptyDialog);
+}
+
+function checkAgainstRebuild(state: EditorState) {
+  const layout = decorationsKey.getState(state)!;
+  const fresh = schema.nodeFromJSON(state.doc.toJSON());
+  expect(dumpDecorations(layout.set)).toEqual(dumpDecorations(buildDecorations(fresh, layout.vp, new Map())));
+  expect(deriveDocument(state.doc)).toEqual(deriveDocument(fresh));
+  // Every drawn break (column or page) sits where the breaker puts it.
+  const drawn = new Set(
+    layout.set
+      .find(undefined, undefined, (spec: { kind?: string }) => spec.kind === "colBreak" || spec.kind === "midBreak")
+      .map((d) => d.from),
+  );
+  const expected = new Set<number>();
+  state.doc.forEach((line, offset) => {
+    const type = lineType(line);
+    const reduce = type === "dialog" ? blockColumns(line).reduce : 0;
+    const start = offset + contentStartOffset(line);
+    for (const b of breakColumns(layoutBlock(line).textContent, columnCapacity(type, undefined, reduce), tcyRanges(line))) {
+      expected.add(start + b);
+    }
+  });
+  expect([...drawn].sort((a, b) => a - b)).toEqual([...expected].sort((a, b) => a - b));
+}
+
+const seeds = Number(process.env.QRL_ORACLE_SEEDS ?? 300);
+const stepsPerSeed = 40;
+
+describe("incremental layout oracle", () => {
+  it(`matches a full rebuild over ${seeds} random edit sequences`, () => {
+    let steps = 0;
+    for (let seed = 1; seed <= seeds; seed++) {
+      const r = makeRandom(seed);
+      // Up to about 40 pages.
+      let state = createEditorState(randomBody(r, 1 + r.int(seed % 3 === 0 ? 420 : 80)));
+      checkAgainstRebuild(state);
+      for (let i = 0; i < stepsPerSeed; i++) {
+        state = step(r, state);
+        state.doc.check();
+        try {
+          checkAgainstRebuild(state);
+        } catch (e) {
+          throw new Error(`seed ${seed}, step ${i}: ${(e as Error).message}`);
+        }
+        steps++;
+      }
+    }
+    expect(steps).toBe(seeds * stepsPerSeed);
+  }, 120_000);
+});
