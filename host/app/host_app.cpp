@@ -6,8 +6,12 @@
 #include <iostream>
 
 #include "app_config.h"
+#include <glib.h>
+
 #include "commands.h"
+#include "dialogs.h"
 #include "opened_paths.h"
+#include "pdf/export_pdf_command.h"
 #include "services.h"
 #include "window_geometry.h"
 
@@ -101,11 +105,24 @@ void deliver_open_paths(qrl::fw::App& app, qrl::PendingOpen& pending, const std:
 int run(int argc, char** argv) {
   static qrl::PendingOpen pending;
   qrl::fw::Builder builder;
+  auto fs_scope = std::make_shared<qrl::fw::FsScope>();
+  for (const char* dir : {g_get_user_data_dir(), g_get_user_config_dir(), g_get_user_cache_dir()})
+    if (dir) fs_scope->allow_folder(std::filesystem::path(dir) / "com.quorlin.writer");
+  // Tests answer dialogs from a script instead of a person.
+  const char* script = g_getenv("QRL_DIALOG_SCRIPT");
+  std::shared_ptr<qrl::fw::DialogBackend> dialogs =
+      script && *script ? qrl::fw::make_scripted_dialogs(script) : qrl::fw::make_gtk_dialogs();
+
   // Services in a fixed order; each arrives with the work that needs it.
   builder.service("os", qrl::fw::os_service());
+  builder.service("clipboard-manager", qrl::fw::clipboard_service());
+  builder.service("fs", qrl::fw::fs_service(fs_scope));
+  builder.service("dialog", qrl::fw::dialog_service(dialogs, [fs_scope](const std::string& p) { fs_scope->allow_file(p); }));
   builder.service("window", qrl::fw::window_service());
+  builder.service("app", qrl::fw::app_service());
   builder.setup(setup_main_window);
   builder.commands([](qrl::fw::App& app, const qrl::fw::Invocation& inv, qrl::fw::Reply reply) {
+    if (inv.name == "export_pdf") return qrl::start_export_pdf(app, inv, std::move(reply));
     HostContext ctx(app, inv.window);
     auto answer = qrl::dispatch_command(inv.name, inv.args, ctx, pending);
     if (!answer) return false;

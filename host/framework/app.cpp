@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <mutex>
 
 #include "framework.h"
@@ -189,6 +190,17 @@ class GtkWindowImpl final : public Window {
     }
   }
 
+  void add_page_listener(const std::string& event, int delta) {
+    int& n = page_listeners_[event];
+    n = std::max(0, n + delta);
+  }
+  bool page_listens(const std::string& event) const {
+    auto it = page_listeners_.find(event);
+    return it != page_listeners_.end() && it->second > 0;
+  }
+  void forget_page_listeners() { page_listeners_.clear(); }
+  bool drop_pending = false;
+
   void open_devtools() override {
     if (!view_) return;
     WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
@@ -216,6 +228,7 @@ class GtkWindowImpl final : public Window {
   WebKitWebView* view_;
   Size last_size_{};
   Point last_pos_{};
+  std::map<std::string, int> page_listeners_;
 };
 
 struct Builder::Impl {
@@ -407,6 +420,41 @@ class GtkAppImpl final : public App {
                      raw);
     g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer w) { static_cast<GtkWindowImpl*>(w)->forget(); }),
                      raw);
+    // A page with a close guard decides itself; it closes the window with destroy when it agrees.
+    g_signal_connect(win, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer w) -> gboolean {
+                       auto* win = static_cast<GtkWindowImpl*>(w);
+                       if (!win->page_listens("window-close-requested")) return FALSE;
+                       return win->emit("window-close-requested", nlohmann::json::object()) ? TRUE : FALSE;
+                     }),
+                     raw);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer w) {
+                       if (e == WEBKIT_LOAD_COMMITTED) static_cast<GtkWindowImpl*>(w)->forget_page_listeners();
+                     }),
+                     raw);
+    // Files dropped on the window reach the page as real paths; WebKit's own navigation to them is refused.
+    g_signal_connect(view, "drag-drop", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer w) -> gboolean {
+                       static_cast<GtkWindowImpl*>(w)->drop_pending = true;
+                       return FALSE;
+                     }),
+                     raw);
+    g_signal_connect(view, "drag-data-received",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                                    gpointer w) {
+                       auto* win = static_cast<GtkWindowImpl*>(w);
+                       if (!win->drop_pending) return;
+                       win->drop_pending = false;
+                       gchar** uris = gtk_selection_data_get_uris(data);
+                       if (!uris) return;
+                       nlohmann::json paths = nlohmann::json::array();
+                       for (gchar** u = uris; *u; ++u) {
+                         gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+                         if (path) paths.push_back(std::string(path));
+                         g_free(path);
+                       }
+                       g_strfreev(uris);
+                       if (!paths.empty()) win->emit("window-file-drop", {{"paths", paths}});
+                     }),
+                     raw);
     // The page saves the geometry after moves and resizes; tell it when either changes.
     g_signal_connect(win, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer w) -> gboolean {
                        static_cast<GtkWindowImpl*>(w)->report_geometry();
@@ -540,6 +588,16 @@ class GtkAppImpl final : public App {
       std::string command = bar == std::string::npos ? "" : name.substr(bar + 1);
       auto svc = std::find_if(parts_.services.begin(), parts_.services.end(),
                               [&](const auto& s) { return s.first == service; });
+      if (service == "event" && (command == "listen" || command == "unlisten")) {
+        if (!inv.args.contains("event") || !inv.args["event"].is_string()) {
+          answer(Error{"invalid args `event` for command `" + command + "`: expected a string"});
+          return;
+        }
+        static_cast<GtkWindowImpl*>(inv.window)->add_page_listener(inv.args["event"].get<std::string>(),
+                                                                   command == "listen" ? 1 : -1);
+        answer(nlohmann::json(nullptr));
+        return;
+      }
       if (svc == parts_.services.end() || !svc->second) {
         answer(Error{"Command " + name + " not found"});
         return;

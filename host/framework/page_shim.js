@@ -21,15 +21,20 @@
         },
       );
 
+  // The host learns which events the page listens to: a close request, for one, waits for the page only then.
   const listen = (event, handler) => {
     const id = nextListenerId++;
     let set = listeners.get(event);
     if (!set) listeners.set(event, (set = new Map()));
     set.set(id, handler);
-    return Promise.resolve(() => {
+    const unlisten = () => {
       const s = listeners.get(event);
-      if (s) s.delete(id);
-    });
+      if (s && s.delete(id)) invoke("plugin:event|unlisten", { event }).catch(() => {});
+    };
+    return invoke("plugin:event|listen", { event }).then(
+      () => unlisten,
+      () => unlisten,
+    );
   };
 
   const emit = (event, payload) => {

@@ -2,7 +2,10 @@
 
 #include <sys/utsname.h>
 
-#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace qrl::fw {
 
@@ -86,6 +89,96 @@ CommandHandler os_service() {
     } else {
       return false;
     }
+    return true;
+  };
+}
+
+
+
+CommandHandler app_service() {
+  return [](App& app, const Invocation& inv, Reply reply) {
+    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
+    if (cmd == "version") {
+      reply(nlohmann::json(app.config().version));
+    } else if (cmd == "name") {
+      reply(nlohmann::json(app.config().product_name));
+    } else if (cmd == "identifier") {
+      reply(nlohmann::json(app.config().identifier));
+    } else {
+      return false;
+    }
+    return true;
+  };
+}
+
+CommandHandler clipboard_service() {
+  return [](App&, const Invocation& inv, Reply reply) {
+    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
+    if (cmd != "read_text") return false;
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    auto* r = new Reply(std::move(reply));
+    gtk_clipboard_request_text(
+        clipboard,
+        +[](GtkClipboard*, const gchar* text, gpointer p) {
+          auto* r = static_cast<Reply*>(p);
+          if (text)
+            (*r)(nlohmann::json(std::string(text)));
+          else
+            (*r)(Error{"the clipboard holds no text"});
+          delete r;
+        },
+        r);
+    return true;
+  };
+}
+
+void FsScope::allow_file(const std::string& path) { files_.insert(std::filesystem::path(path).lexically_normal().string()); }
+
+void FsScope::allow_folder(const std::filesystem::path& folder) { folders_.push_back(folder.lexically_normal()); }
+
+bool FsScope::allows(const std::string& path) const {
+  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+  if (!p.is_absolute()) return false;
+  if (files_.count(p.string())) return true;
+  for (const auto& f : folders_) {
+    auto rel = p.lexically_relative(f);
+    if (!rel.empty() && *rel.begin() != "..") return true;
+  }
+  return false;
+}
+
+std::string decode_text_lossy(const std::string& bytes) {
+  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  std::string text(valid);
+  g_free(valid);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return text;
+}
+
+CommandHandler fs_service(std::shared_ptr<FsScope> scope) {
+  return [scope](App&, const Invocation& inv, Reply reply) {
+    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
+    if (cmd != "read_text_file") return false;
+    if (!inv.args.contains("path") || !inv.args["path"].is_string()) {
+      reply(Error{"invalid args `path` for command `read_text_file`: expected a string"});
+      return true;
+    }
+    std::string path = inv.args["path"].get<std::string>();
+    if (!scope->allows(path)) {
+      reply(Error{"forbidden path: " + path});
+      return true;
+    }
+    gchar* contents = nullptr;
+    gsize length = 0;
+    GError* err = nullptr;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, &err)) {
+      reply(Error{err ? err->message : "read failed"});
+      if (err) g_error_free(err);
+      return true;
+    }
+    std::string bytes(contents, length);
+    g_free(contents);
+    reply(nlohmann::json(decode_text_lossy(bytes)));
     return true;
   };
 }

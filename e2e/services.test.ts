@@ -1,0 +1,88 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Program, freshDir, waitFor } from "./harness";
+
+let running: Program[] = [];
+afterEach(async () => {
+  for (const p of running) await p.close();
+  running = [];
+});
+
+function scriptedDialogs() {
+  const dir = freshDir();
+  const script = join(dir, "answers.jsonl");
+  writeFileSync(script, "");
+  return {
+    script,
+    answer: (...answers: unknown[]) => appendFileSync(script, answers.map((a) => JSON.stringify(a) + "\n").join("")),
+    questions: () =>
+      readFileSync(script + ".log", "utf8")
+        .trim()
+        .split("\n")
+        .filter(Boolean)
+        .map((l) => JSON.parse(l)),
+  };
+}
+
+describe("platform services", () => {
+  it("answers dialogs from a script and records the questions", async () => {
+    const d = scriptedDialogs();
+    const app = await Program.launch({ env: { QRL_DIALOG_SCRIPT: d.script } });
+    running.push(app);
+    d.answer("保存しない");
+    expect(
+      await app.invoke("plugin:dialog|message", {
+        title: "ファイル保存の確認",
+        message: "編集済みのファイルを保存していません。",
+        kind: "warning",
+        buttons: ["保存する", "保存しない", "キャンセル"],
+        cancel: "キャンセル",
+      }),
+    ).toEqual({ ok: "保存しない" });
+    // Nothing scripted: as if the writer closed the box.
+    expect(await app.invoke("plugin:dialog|message", { message: "x", buttons: ["OK"], cancel: "Cancel" })).toEqual({ ok: "Cancel" });
+    d.answer("/tmp/chosen.qrlproj");
+    expect(
+      await app.invoke("plugin:dialog|save", {
+        defaultPath: "無題.qrlproj",
+        filters: [{ name: "Quorlin Writer", extensions: ["qrlproj"] }],
+      }),
+    ).toEqual({ ok: "/tmp/chosen.qrlproj" });
+    expect(await app.invoke("plugin:dialog|open", { filters: [] })).toEqual({ ok: null });
+    expect(await app.invoke("plugin:dialog|message", { kind: "question" })).toMatchObject({ err: expect.stringMatching(/kind/) });
+    const qs = d.questions();
+    expect(qs.map((q) => q.type)).toEqual(["message", "message", "save", "open"]);
+    expect(qs[0]).toMatchObject({ title: "ファイル保存の確認", kind: "warning", buttons: ["保存する", "保存しない", "キャンセル"] });
+    expect(qs[2]).toMatchObject({ defaultPath: "無題.qrlproj", filters: [{ name: "Quorlin Writer", extensions: ["qrlproj"] }] });
+  });
+
+  it("reads a text file only when the writer chose it in an open dialog", async () => {
+    const d = scriptedDialogs();
+    const app = await Program.launch({ env: { QRL_DIALOG_SCRIPT: d.script } });
+    running.push(app);
+    const file = join(freshDir(), "台本.txt");
+    writeFileSync(file, Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from("柱\n"), Buffer.from([0xff]), Buffer.from("x")]));
+    const before = await app.invoke("plugin:fs|read_text_file", { path: file });
+    expect(before.err).toMatch(/forbidden/);
+    d.answer(file);
+    expect(await app.invoke("plugin:dialog|open", { filters: [{ name: "Text", extensions: ["txt"] }] })).toEqual({ ok: file });
+    expect(await app.invoke("plugin:fs|read_text_file", { path: file })).toEqual({ ok: "柱\n\uFFFDx" });
+  });
+
+  it("lets a page with a close guard decide whether the window closes", async () => {
+    const app = await Program.launch();
+    running.push(app);
+    await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__closeRequests = 0;
+       window.__QRL_HOST__.listen("window-close-requested", () => { window.__closeRequests++; }).then(() => done(null));`,
+    );
+    // The same request the window manager's close button makes.
+    void app.invoke("plugin:window|close");
+    await waitFor("close request", () => app.execute<boolean>("return window.__closeRequests === 1"));
+    expect(await app.invoke("plugin:window|is_visible")).toEqual({ ok: true });
+    void app.invoke("plugin:window|destroy").catch(() => undefined);
+    expect(await app.exitCode()).toBe(0);
+  });
+});
