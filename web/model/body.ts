@@ -163,9 +163,41 @@ export function encodeBlock(block: Block): Record<string, unknown> {
   return out;
 }
 
+// Characters JSON.stringify escapes: quote, backslash, controls, and surrogates (it escapes lone ones).
+const needsEscape = /["\\\u0000-\u001f\ud800-\udfff]/;
+
+/** A string as JSON.stringify writes it; plain strings skip the call, which dominates the cost of big bodies. */
+function jsonString(s: string): string {
+  return needsEscape.test(s) ? JSON.stringify(s) : '"' + s + '"';
+}
+
+function runLine(run: Run): string {
+  let out = '{"text":' + jsonString(run.text);
+  if (run.marks && run.marks.length > 0) out += ',"marks":[' + run.marks.map(jsonString).join(",") + "]";
+  if (typeof run.color === "string") out += ',"color":' + jsonString(run.color);
+  if (run.ruby) out += ',"ruby":' + jsonString(run.ruby);
+  return out + "}";
+}
+
+/** One block as its body line; the same text as the compact JSON of `encodeBlock`. */
+export function encodeBlockLine(block: Block): string {
+  const textPart =
+    block.runs && runsFormatted(block.runs)
+      ? '"content":[' + block.runs.map(runLine).join(",") + "]"
+      : '"text":' + jsonString(block.text);
+  if (block.type === "dialog") {
+    return '{"type":"dialog",' + textPart + ',"character":' + jsonString(block.character ?? "") + "}";
+  }
+  let out = '{"type":' + jsonString(block.type) + "," + textPart;
+  if (block.type === "scene" && block.variant && block.variant !== "normal") out += ',"variant":' + jsonString(block.variant);
+  return out + "}";
+}
+
 /** Body text: one compact JSON object per block, joined by line feeds. */
 export function encodeBody(blocks: readonly Block[]): string {
-  return blocks.map((b) => JSON.stringify(encodeBlock(b))).join("\n");
+  let out = "";
+  for (let i = 0; i < blocks.length; i++) out += (i > 0 ? "\n" : "") + encodeBlockLine(blocks[i]);
+  return out;
 }
 
 /** Tolerant reader of one run object of a body; undefined when it is not a run. */
@@ -223,9 +255,55 @@ export function decodeBody(text: string | null | undefined): Block[] {
   return blocks;
 }
 
+// Lines already in written form with plain strings (nothing to escape) would come back unchanged from decoding
+// and re-encoding, so they are recognised by pattern and kept; every other line goes through the full decoder.
+// Big bodies are then checked without building a new string.
+const plain = '[^"\\\\\\u0000-\\u001f\\ud800-\\udfff]*';
+const writtenPlainLine = new RegExp(
+  '^\\{"type":(?:"action","text":"' +
+    plain +
+    '"|"scene","text":"' +
+    plain +
+    '"(?:,"variant":"(?:alpha|skip|normal-noframe|alpha-noframe|normal-cross|alpha-cross)")?|"dialog","text":"' +
+    plain +
+    '","character":"' +
+    plain +
+    '")\\}$',
+);
+const dialogPrefix = '{"type":"dialog",';
+const characterKey = '","character":"';
+
+/** A body in written form with its speakers: the same as `encodeBody(decodeBody(text))` and `speakersOf`. */
+export function normalizeBodyText(text: string): { body: string; speakers: string[] } {
+  const lines = text.split("\n");
+  const speakers = new Set<string>();
+  // Filled only once some line differs from its written form; until then `text` itself is the answer.
+  let out: string[] | undefined;
+  for (let i = 0; i < lines.length; i++) {
+    const line = lines[i];
+    if (writtenPlainLine.test(line)) {
+      if (line.startsWith(dialogPrefix)) {
+        const speaker = line.slice(line.lastIndexOf(characterKey) + characterKey.length, -2);
+        if (speaker !== "") speakers.add(speaker);
+      }
+      out?.push(line);
+      continue;
+    }
+    const trimmed = line.trim();
+    const block = trimmed === "" ? undefined : decodeBlock(trimmed);
+    const written = block ? encodeBlockLine(block) : undefined;
+    if (block?.type === "dialog" && block.character) speakers.add(block.character);
+    if (written === line && !out) continue;
+    if (!out) out = lines.slice(0, i);
+    if (written !== undefined) out.push(written);
+  }
+  return { body: out ? out.join("\n") : text, speakers: [...speakers] };
+}
+
 /** Decodes and re-encodes a body, leaving only valid block lines in their written form. */
 export function normalizeBody(text: string | null | undefined): string {
-  return encodeBody(decodeBody(text));
+  if (typeof text !== "string" || text === "") return "";
+  return normalizeBodyText(text).body;
 }
 
 /** The distinct non-empty speakers of the dialogue lines, in order of first appearance. */

@@ -3,7 +3,20 @@
 
 import { describe, expect, it } from "vitest";
 import { loadLastWordOptions, loadWordTemplates } from "../interchange/wordOptions";
-import { type Block, type Run, type SceneVariant, decodeBody, encodeBody, markNames, readRun, sceneVariants } from "./body";
+import {
+  type Block,
+  type Run,
+  type SceneVariant,
+  decodeBody,
+  encodeBlock,
+  encodeBlockLine,
+  encodeBody,
+  markNames,
+  normalizeBodyText,
+  readRun,
+  sceneVariants,
+  speakersOf,
+} from "./body";
 import { type CastSheet, readCastSheet, readSheetPage } from "./castSheet";
 import {
   type Draft,
@@ -234,6 +247,27 @@ describe("round trips", () => {
       const d = draft(r, i);
       const title = str(r, 4);
       expect(parseDraftFile(serializeDraftFile(d, title))).toEqual({ draft: d, title });
+    }
+  });
+
+  it("writes each line exactly as the compact JSON of its block object", () => {
+    const r = prng(10);
+    for (let i = 0; i < ITER * 3; i++) {
+      const b = block(r);
+      if (r.chance(0.2)) b.text = String.fromCharCode(...Array.from({ length: 6 }, () => r.int(0x10000)));
+      expect(encodeBlockLine(b)).toBe(JSON.stringify(encodeBlock(b)));
+    }
+  });
+
+  it("normalises a body exactly like decoding and re-encoding it, speakers included", () => {
+    const r = prng(11);
+    for (let i = 0; i < ITER * 2; i++) {
+      const blocks = Array.from({ length: r.int(8) }, () => block(r));
+      let text = encodeBody(blocks);
+      if (r.chance(0.5)) text = mutate(r, text);
+      if (r.chance(0.3)) text = text.replace(/"/g, r.pick(['"', ' "', "\\u0022"]));
+      const slow = decodeBody(text);
+      expect(normalizeBodyText(text)).toEqual({ body: encodeBody(slow), speakers: speakersOf(slow) });
     }
   });
 

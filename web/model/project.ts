@@ -1,7 +1,7 @@
 // Projects and drafts, and the text formats they are saved in: the project file (.qrlproj), the draft file
 // (.qrldraft) and, for reading only, the older single-document file and plain-text scripts.
 
-import { type Block, decodeBody, encodeBody, encodeRun, speakersOf, variantForMark } from "./body";
+import { type Block, decodeBody, encodeBody, encodeRun, normalizeBody, normalizeBodyText, variantForMark } from "./body";
 import { type CastSheet, type CastSheetPage, cloneCastSheet, emptyCastSheet, readCastSheet } from "./castSheet";
 import { newDraftId } from "./ids";
 import {
@@ -210,17 +210,16 @@ export function draftContentFields(c: DraftContent): Record<string, unknown> {
 
 /** A draft's header line followed by its normalised body lines (no final line feed). */
 export function serializeDraft(draft: Draft): string {
-  const blocks = decodeBody(draft.body);
+  const { body, speakers } = normalizeBodyText(typeof draft.body === "string" ? draft.body : "");
   const header = {
     draft: 1,
     id: draft.id,
     name: draft.name,
     created: draft.created,
     updated: draft.updated,
-    characters: speakersOf(blocks),
+    characters: speakers,
     ...draftContentFields(draft),
   };
-  const body = encodeBody(blocks);
   return body === "" ? JSON.stringify(header) : JSON.stringify(header) + "\n" + body;
 }
 
@@ -268,10 +267,13 @@ function hasKey(obj: Record<string, unknown> | undefined, key: string): obj is R
   return obj !== undefined && Object.prototype.hasOwnProperty.call(obj, key);
 }
 
+// A header must spell the key "draft", unless the key is written with escapes; other lines skip the parse.
+const mayHoldDraftKey = /"draft"|\\/;
+
 function draftHeaderOf(line: string): Record<string, unknown> | undefined {
+  if (!mayHoldDraftKey.test(line)) return undefined;
   const t = line.trim();
-  // A header must spell the key "draft"; only escaped keys need a parse to tell. Body lines skip the parse.
-  if (!t.startsWith("{") || (!t.includes('"draft"') && !t.includes("\\"))) return undefined;
+  if (!t.startsWith("{")) return undefined;
   const obj = parseObjectLine(t);
   return hasKey(obj, "draft") ? obj : undefined;
 }
@@ -304,6 +306,10 @@ export function readDraftContent(header: unknown): DraftContent {
 
 /** One draft from its header and body lines; `index` picks the default name. */
 export function readDraft(header: unknown, lines: readonly string[], index: number): Draft {
+  return readDraftText(header, lines.join("\n"), index);
+}
+
+function readDraftText(header: unknown, bodyText: string, index: number): Draft {
   const h = isObject(header) ? header : {};
   const now = Date.now();
   return {
@@ -312,7 +318,7 @@ export function readDraft(header: unknown, lines: readonly string[], index: numb
     created: positiveTime(h.created, now),
     updated: positiveTime(h.updated, now),
     ...readDraftContent(h),
-    body: encodeBody(decodeBody(lines.join("\n"))),
+    body: normalizeBody(bodyText),
   };
 }
 
@@ -320,18 +326,26 @@ export function readDraft(header: unknown, lines: readonly string[], index: numb
 export function parseDrafts(text: string): Draft[] {
   const drafts: Draft[] = [];
   let header: Record<string, unknown> | undefined;
-  let lines: string[] = [];
+  // The body of the open draft is the slice of `text` from bodyStart to bodyEnd: its lines as they stand.
+  let bodyStart = 0;
+  let bodyEnd = -1;
+  const close = () => {
+    if (header) drafts.push(readDraftText(header, bodyEnd < 0 ? "" : text.slice(bodyStart, bodyEnd), drafts.length));
+  };
+  let offset = 0;
   for (const line of text.split("\n")) {
     const next = draftHeaderOf(line);
     if (next) {
-      if (header) drafts.push(readDraft(header, lines, drafts.length));
+      close();
       header = next;
-      lines = [];
+      bodyEnd = -1;
     } else if (header) {
-      lines.push(line);
+      if (bodyEnd < 0) bodyStart = offset;
+      bodyEnd = offset + line.length;
     }
+    offset += line.length + 1;
   }
-  if (header) drafts.push(readDraft(header, lines, drafts.length));
+  close();
   return drafts;
 }
 
