@@ -1,0 +1,139 @@
+// The editor's own caret bar. The engine's caret goes astray in vertical text after a ruby, at the
+// layout's column breaks, after hanging punctuation and in empty lines; there the editor hides it
+// and draws a bar of its own.
+
+import { TextSelection, type EditorState } from "prosemirror-state";
+import type { DecorationSet, EditorView } from "prosemirror-view";
+import { isLineStartProhibited } from "./grid";
+import { charRect } from "./caretGeometry";
+
+/** How the bar is placed: not at all, in an empty line, after a break, or beside a character. */
+export type CaretCase = "hidden" | "empty" | "afterBreak" | "char";
+
+const isBreakKey = (spec: { key?: unknown }) =>
+  typeof spec.key === "string" && (spec.key.startsWith("cb-") || spec.key.startsWith("pbm-"));
+
+function hasBreakWidget(set: DecorationSet | null | undefined, from: number, to: number): boolean {
+  if (!set) return false;
+  return set.find(from, to, isBreakKey).some((d) => d.from === d.to && d.from >= from && d.from <= to);
+}
+
+/** Which case of the drawn caret the state is in. */
+export function drawnCaretCase(
+  state: EditorState,
+  focused: boolean,
+  composing: boolean,
+  layout: DecorationSet | null | undefined,
+): CaretCase {
+  const sel = state.selection;
+  if (!(sel instanceof TextSelection) || !sel.empty || !focused || composing) return "hidden";
+  const $head = sel.$head;
+  const block = $head.parent;
+  if (!block.isTextblock) return "hidden";
+  if (block.content.size === 0) return "empty";
+
+  const head = $head.pos;
+  const { nodeBefore, nodeAfter } = $head;
+  if (nodeBefore?.isText) {
+    if (hasBreakWidget(layout, head, head)) return "afterBreak";
+    const atEnd = $head.parentOffset === block.content.size;
+    if (atEnd && block.type.name !== "dialogCharacter") {
+      const text = block.textContent;
+      if (isLineStartProhibited(text[text.length - 1])) return "afterBreak";
+    }
+    const ruby = state.schema.marks.ruby;
+    if (ruby && ruby.isInSet(nodeBefore.marks) && nodeAfter?.isText) return "char";
+  }
+  const blockStart = $head.start();
+  if (hasBreakWidget(layout, blockStart, head)) return "char";
+  return "hidden";
+}
+
+/** Offset of an element from an ancestor, summed up the chain of offset parents. */
+function offsetWithin(el: HTMLElement, ancestor: HTMLElement): { left: number; top: number } {
+  let left = 0;
+  let top = 0;
+  let node: HTMLElement | null = el;
+  while (node && node !== ancestor) {
+    left += node.offsetLeft;
+    top += node.offsetTop;
+    node = node.offsetParent as HTMLElement | null;
+  }
+  return { left, top };
+}
+
+/** The bar's place in the container's unzoomed coordinates, or null when there is none to find. */
+export function drawnCaretPlace(
+  view: EditorView,
+  container: HTMLElement,
+  kind: Exclude<CaretCase, "hidden">,
+): { left: number; top: number; width: number } | null {
+  const cRect = container.getBoundingClientRect();
+  const z = container.offsetWidth ? cRect.width / container.offsetWidth : 1;
+  const head = view.state.selection.head;
+
+  if (kind === "empty") {
+    let node: Node | null;
+    try {
+      node = view.domAtPos(head).node;
+    } catch {
+      return null;
+    }
+    const el = node instanceof HTMLElement ? node : (node?.parentElement ?? null);
+    if (!el) return null;
+    const typeName = view.state.selection.$head.parent.type.name;
+    if (typeName === "dialogCharacter") {
+      const r = el.getBoundingClientRect();
+      return { left: (r.right - cRect.left) / z - 24, top: (r.top - cRect.top) / z - 1, width: 16 };
+    }
+    const style = getComputedStyle(el);
+    const textIndent = parseFloat(style.textIndent) || 0;
+    const indent = typeName === "dialogBody" ? textIndent + 16 : typeName === "scene" ? textIndent : 0;
+    const off = offsetWithin(el, container);
+    const left = off.left + el.offsetWidth - (parseFloat(style.paddingRight) || 0) - 24;
+    const top = off.top + (parseFloat(style.paddingTop) || 0) + indent;
+    return { left, top: top - 1, width: 16 };
+  }
+
+  let rect: DOMRect | null;
+  let useTop = false;
+  if (kind === "afterBreak") {
+    rect = charRect(view, head, -1);
+  } else {
+    rect = charRect(view, head, 1);
+    if (rect) useTop = true;
+    else rect = charRect(view, head, -1);
+  }
+  if (!rect) return null;
+  return {
+    left: (rect.left - cRect.left) / z,
+    width: rect.width / z,
+    top: ((useTop ? rect.top : rect.bottom) - cRect.top) / z - 1,
+  };
+}
+
+/** Shows or hides the bar for the view's present state. */
+export function updateDrawnCaret(
+  view: EditorView,
+  container: HTMLElement,
+  bar: HTMLElement,
+  layout: DecorationSet | null | undefined,
+): void {
+  const kind = drawnCaretCase(view.state, view.hasFocus(), view.composing, layout);
+  const place = kind === "hidden" ? null : drawnCaretPlace(view, container, kind);
+  if (!place) {
+    hideDrawnCaret(container, bar);
+    return;
+  }
+  bar.style.left = `${place.left}px`;
+  bar.style.top = `${place.top}px`;
+  bar.style.width = `${place.width}px`;
+  container.classList.add("pm-drawn-caret-host");
+  if (bar.parentNode !== container) container.appendChild(bar);
+}
+
+/** Removes the bar and gives the native caret back. */
+export function hideDrawnCaret(container: HTMLElement, bar: HTMLElement): void {
+  bar.remove();
+  container.classList.remove("pm-drawn-caret-host");
+}

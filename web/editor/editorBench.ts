@@ -1,0 +1,121 @@
+// Page-side measuring of the editor: opening a long script and typing into it. Installed on
+// `window.__qrlEditorBench` in development and measuring builds, so a browser driver can call it.
+
+import { encodeBody, type Block } from "../model/body";
+import type { EditorHandle } from "./editorHandle";
+import { columnsNeeded, nameExtraCells, packPages, type PackItem } from "./grid";
+
+const speakers = ["太郎", "花子", "ジョン・スミス", "老人", "看護師（ＯＳ）"];
+const actionText =
+  "雨の降る夜、駅前のロータリーにタクシーが一台だけ停まっている。運転手は新聞を広げたまま、ときどき時計を見上げる。";
+const speeches = [
+  "ずっと待っていたのよ。あなたが来ないんじゃないかって、ほんとうに心配した。",
+  "すまない。電車が止まってね。",
+  "ＯＫ、じゃあ3時に。",
+  "……そうか。",
+];
+
+function packItem(b: Block): PackItem {
+  const reduce = b.type === "dialog" ? nameExtraCells(b.character ?? "") : 0;
+  const cols = columnsNeeded(b.text, b.type, undefined, reduce);
+  return { cols, splittable: b.type !== "scene" && cols > 1 };
+}
+
+/** A script of exactly `pages` manuscript pages: scene headings, action and dialogue in turn. */
+export function sampleScript(pages: number): string {
+  const blocks: Block[] = [];
+  const items: PackItem[] = [];
+  for (let i = 0; ; i++) {
+    const round: Block[] = [];
+    round.push({ type: "scene", text: `駅前ロータリー（夜）その${i + 1}` });
+    round.push({ type: "action", text: actionText });
+    for (let k = 0; k < 4; k++) {
+      round.push({ type: "dialog", character: speakers[(i + k) % speakers.length], text: speeches[(i + k) % speeches.length] });
+    }
+    round.push({ type: "action", text: actionText.slice(0, 40 + (i % 20)) });
+    const more = round.map(packItem);
+    if (blocks.length > 0 && packPages([...items, ...more]).length > pages) break;
+    blocks.push(...round);
+    items.push(...more);
+  }
+  return encodeBody(blocks);
+}
+
+/** Resolves after the next frame has been rendered: a message posted from a frame callback. */
+export function afterNextPaint(): Promise<number> {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now());
+      channel.port2.postMessage(0);
+    });
+  });
+}
+
+function quantile(sorted: number[], q: number): number {
+  if (sorted.length === 0) return NaN;
+  const i = Math.min(sorted.length - 1, Math.max(0, Math.ceil(q * sorted.length) - 1));
+  return sorted[i];
+}
+
+/** Median, 99th percentile and maximum of a list of durations in ms. */
+export function summarize(samples: number[]): { median: number; p99: number; max: number; n: number } {
+  const sorted = samples.slice().sort((a, b) => a - b);
+  return { median: quantile(sorted, 0.5), p99: quantile(sorted, 0.99), max: sorted[sorted.length - 1] ?? NaN, n: sorted.length };
+}
+
+export interface EditorBench {
+  /** Loads a script of `pages` pages and answers ms until the frame after it is painted. */
+  open(pages: number): Promise<number>;
+  /**
+   * Types `count` characters one by one at the caret (after putting it in line `line`), each through
+   * the engine's own text insertion, and answers the time from each input event to the painted frame.
+   */
+  typing(count: number, line?: number): Promise<{ median: number; p99: number; max: number; n: number }>;
+  /** Page count the editor last derived. */
+  pageCount(): number;
+}
+
+/** Builds the measuring object over an editor handle and the store's page count. */
+export function createEditorBench(handle: () => EditorHandle | null, pageCount: () => number): EditorBench {
+  return {
+    async open(pages) {
+      const text = sampleScript(pages);
+      const editor = handle();
+      if (!editor) throw new Error("editor not mounted");
+      await afterNextPaint();
+      const t0 = performance.now();
+      editor.setText(text);
+      const t1 = await afterNextPaint();
+      return t1 - t0;
+    },
+    async typing(count, line = 3) {
+      const editor = handle();
+      if (!editor) throw new Error("editor not mounted");
+      editor.goToBlock(line);
+      await afterNextPaint();
+      const samples: number[] = [];
+      const chars = "あいうえおかきくけこ";
+      for (let i = 0; i < count; i++) {
+        let t0 = 0;
+        const onInput = () => {
+          t0 = performance.now();
+        };
+        document.addEventListener("input", onInput, { capture: true, once: true });
+        const before = performance.now();
+        document.execCommand("insertText", false, chars[i % chars.length]);
+        if (!t0) t0 = before;
+        const t1 = await afterNextPaint();
+        samples.push(t1 - t0);
+      }
+      return summarize(samples);
+    },
+    pageCount,
+  };
+}
+
+declare global {
+  interface Window {
+    __qrlEditorBench?: EditorBench;
+  }
+}

@@ -1,0 +1,389 @@
+// The script editor behind `ProseEditor`: one editor view over the script document, the reports it
+// sends after every change, the viewport it tells the page layout, and the handle the frame drives.
+
+import { TextSelection, type EditorState, type Transaction } from "prosemirror-state";
+import { EditorView } from "prosemirror-view";
+import type { StoreApi } from "zustand";
+import type { BlockType } from "../model/body";
+import { allSuffixes } from "../model/records";
+import type { AppStore } from "../model/store";
+import { scrollCaretIntoView } from "./caretGeometry";
+import { copyWholeLine, handlePaste, pastePlainText } from "./clipboard";
+import {
+  clearColorCommand,
+  clearRubyCommand,
+  insertSnippetCommand,
+  setColorCommand,
+  setLineTypeCommand,
+  setRubyCommand,
+  toggleFormatCommand,
+  toggleTcyCommand,
+} from "./commands";
+import { compositionState } from "./composition";
+import { docToText } from "./convert";
+import { decorationsKey, type LineRange } from "./decorations";
+import { deriveDocument, derivedSignature } from "./derived";
+import { hideDrawnCaret, updateDrawnCaret } from "./drawnCaret";
+import { contextsEqual, markAtCaret, readEditorContext, type EditorContext } from "./editorContext";
+import {
+  countSuffixUsage,
+  renameCharacterTr,
+  renameSuffixTr,
+  type EditorHandle,
+} from "./editorHandle";
+import { editorWidthForPages } from "./grid";
+import { installCaptureKeys } from "./keymap";
+import { pageBlockRange } from "./layout";
+import { createEditorState, type EditorPluginSlots } from "./state";
+import { viewportPages, visibleSpan } from "./viewport";
+
+/** The find state reported to the find bar. */
+export interface SearchReport {
+  count: number;
+  current: number;
+}
+
+/** The editor's reports; read afresh on every call, so a caller may change them at any time. */
+export interface ScriptEditorCallbacks {
+  onChange(text: string): void;
+  onContextChange?(context: EditorContext): void;
+  onSearchState?(state: SearchReport): void;
+}
+
+type Command = (state: EditorState, dispatch?: (tr: Transaction) => void, view?: EditorView) => boolean;
+
+/** The editor's reading of the find plugin, when the document has one. */
+export type SearchStateReader = (state: EditorState) => SearchReport | null;
+
+function sameLineRange(a: LineRange | null, b: LineRange): boolean {
+  return a !== null && a.lo === b.lo && a.hi === b.hi;
+}
+
+export class ScriptEditor implements EditorHandle {
+  /** The editor view while mounted. */
+  view: EditorView | null = null;
+  /** The editor container (class "qrl-prose"). */
+  container: HTMLElement | null = null;
+  /** The scrolling editor screen around the paper, when there is one. */
+  screen: HTMLElement | null = null;
+  /** When the last composition in this editor ended (ms since the epoch). */
+  lastCompositionEnd = 0;
+  /** Page count of the last derived document. */
+  pageCount = 1;
+
+  private lastSignature = "";
+  private lastContext: EditorContext | null = null;
+  private lastSearch: SearchReport | null = null;
+  private lastRange: LineRange | null = null;
+  private viewportFrame = 0;
+  private readonly bar: HTMLSpanElement;
+  private readonly teardown: Array<() => void> = [];
+
+  constructor(
+    private readonly store: StoreApi<AppStore>,
+    private readonly callbacks: () => ScriptEditorCallbacks,
+    private readonly readSearch: SearchStateReader = () => null,
+    private readonly slots: () => EditorPluginSlots = () => ({}),
+  ) {
+    this.bar = document.createElement("span");
+    this.bar.className = "pm-drawn-caret";
+  }
+
+  /** Builds the view inside `container` with the document of `initialText`. */
+  mount(container: HTMLElement, initialText: string): void {
+    if (this.view) return;
+    this.container = container;
+    this.screen = container.closest<HTMLElement>(".qrl-editor-screen");
+
+    if (this.screen) {
+      const screen = this.screen;
+      const onScroll = () => this.scheduleViewport();
+      screen.addEventListener("scroll", onScroll, { passive: true });
+      this.teardown.push(() => screen.removeEventListener("scroll", onScroll));
+    }
+    let zoom = this.store.getState().zoom;
+    const unsubscribe = this.store.subscribe((s) => {
+      if (s.zoom !== zoom) {
+        zoom = s.zoom;
+        this.scheduleViewport();
+      }
+    });
+    this.teardown.push(unsubscribe);
+    this.scheduleViewport();
+
+    const view = new EditorView(container, {
+      state: this.newState(initialText),
+      dispatchTransaction: (tr) => this.dispatch(tr),
+      handleDOMEvents: {
+        compositionstart: (v) => {
+          if (markAtCaret(v.state, "tcy")) container.classList.add("qrl-composing-tcy");
+          return false;
+        },
+        compositionend: () => {
+          container.classList.remove("qrl-composing-tcy");
+          this.lastCompositionEnd = Date.now();
+          return false;
+        },
+      },
+      transformCopied: (slice, v) => copyWholeLine(v.state, slice),
+      handleScrollToSelection: (v) =>
+        scrollCaretIntoView(v, this.screen, Math.max(this.lastCompositionEnd, compositionState.lastEnd)),
+      handlePaste: (v, event) => handlePaste(v, event),
+    });
+    this.view = view;
+
+    this.publishDerived();
+
+    const onFocusChange = () => this.updateCaret();
+    view.dom.addEventListener("focus", onFocusChange);
+    view.dom.addEventListener("blur", onFocusChange);
+    this.teardown.push(() => {
+      view.dom.removeEventListener("focus", onFocusChange);
+      view.dom.removeEventListener("blur", onFocusChange);
+    });
+
+    this.updateWidth();
+    this.reportContext();
+
+    if (typeof ResizeObserver !== "undefined") {
+      const observer = new ResizeObserver(() => this.updateWidth());
+      observer.observe(view.dom);
+      this.teardown.push(() => observer.disconnect());
+    }
+
+    this.teardown.push(installCaptureKeys(view));
+
+    // A paste can leave WebKit's vertical text unpainted until something forces a new layer.
+    const onPaste = () => {
+      requestAnimationFrame(() => {
+        const el = view.dom as HTMLElement;
+        el.style.transform = "translateZ(0)";
+        void el.offsetWidth;
+        requestAnimationFrame(() => {
+          el.style.transform = "";
+        });
+      });
+    };
+    view.dom.addEventListener("paste", onPaste);
+    this.teardown.push(() => view.dom.removeEventListener("paste", onPaste));
+  }
+
+  private newState(text: string): EditorState {
+    return createEditorState(text, this.slots());
+  }
+
+  /** Undoes everything `mount` did and destroys the view. */
+  destroy(): void {
+    while (this.teardown.length) this.teardown.pop()!();
+    if (this.viewportFrame) cancelAnimationFrame(this.viewportFrame);
+    this.viewportFrame = 0;
+    if (this.container) hideDrawnCaret(this.container, this.bar);
+    this.view?.destroy();
+    this.view = null;
+    this.container = null;
+    this.screen = null;
+  }
+
+  private dispatch(tr: Transaction): void {
+    const view = this.view;
+    if (!view) return;
+    const before = view.state.doc;
+    view.updateState(view.state.apply(tr));
+    if (view.state.doc !== before) {
+      this.callbacks().onChange(docToText(view.state.doc));
+      this.publishDerived();
+      this.scheduleViewport();
+    }
+    this.reportContext();
+    this.reportSearch();
+    this.updateWidth();
+    this.updateCaret();
+  }
+
+  /** Derives the page data and puts it into the store when it changed. */
+  private publishDerived(): void {
+    if (!this.view) return;
+    const derived = deriveDocument(this.view.state.doc);
+    this.pageCount = derived.pageCount;
+    const signature = derivedSignature(derived);
+    if (signature !== this.lastSignature) {
+      this.lastSignature = signature;
+      this.store.getState().setDocDerived(derived);
+    }
+  }
+
+  private reportContext(): void {
+    if (!this.view) return;
+    const context = readEditorContext(this.view.state);
+    if (this.lastContext && contextsEqual(context, this.lastContext)) return;
+    this.lastContext = context;
+    this.callbacks().onContextChange?.(context);
+  }
+
+  private reportSearch(): void {
+    if (!this.view) return;
+    const search = this.readSearch(this.view.state);
+    if (!search) return;
+    if (this.lastSearch && this.lastSearch.count === search.count && this.lastSearch.current === search.current) return;
+    this.lastSearch = { count: search.count, current: search.current };
+    this.callbacks().onSearchState?.(this.lastSearch);
+  }
+
+  /** Sizes the container and the editable element to the page count; the editor grows to the left. */
+  private updateWidth(): void {
+    if (!this.view || !this.container) return;
+    const width = `${editorWidthForPages(this.pageCount)}px`;
+    if (this.container.style.width !== width) this.container.style.width = width;
+    const dom = this.view.dom as HTMLElement;
+    if (dom.style.width !== width) dom.style.width = width;
+  }
+
+  /** Shows, moves or hides the drawn caret for the present state. */
+  updateCaret(): void {
+    if (!this.view || !this.container) return;
+    updateDrawnCaret(this.view, this.container, this.bar, decorationsKey.getState(this.view.state)?.set);
+  }
+
+  /** Hides the drawn caret (while a composition draws its own). */
+  hideCaret(): void {
+    if (this.container) hideDrawnCaret(this.container, this.bar);
+  }
+
+  /** Asks for a viewport update in the next animation frame; many asks make one update. */
+  scheduleViewport(): void {
+    if (this.viewportFrame) return;
+    this.viewportFrame = requestAnimationFrame(() => {
+      this.viewportFrame = 0;
+      this.updateViewport();
+    });
+  }
+
+  /** Tells the page layout which lines are on screen (visible pages and two on each side). */
+  updateViewport(): void {
+    const { view, container, screen } = this;
+    if (!view || !container || !screen) return;
+    const span = visibleSpan(container, screen);
+    if (!span) return;
+    const { first, last } = viewportPages(span.width, span.left, span.right);
+    const range = pageBlockRange(view.state.doc, first, last);
+    if (!range || sameLineRange(this.lastRange, range)) return;
+    this.lastRange = range;
+    view.dispatch(view.state.tr.setMeta(decorationsKey, range));
+  }
+
+  /** Runs a command on the present state after focusing the editor. */
+  private run(command: Command): void {
+    const view = this.view;
+    if (!view) return;
+    view.focus();
+    command(view.state, (tr) => view.dispatch(tr), view);
+  }
+
+  // ---- The handle ----
+
+  setText(text: string): void {
+    const view = this.view;
+    if (!view) return;
+    view.updateState(this.newState(text));
+    this.callbacks().onChange(text);
+    this.reportContext();
+    this.publishDerived();
+    this.updateWidth();
+    this.lastRange = null;
+    this.scheduleViewport();
+  }
+
+  focus(): void {
+    this.view?.focus();
+  }
+
+  toggleDecoration(mark: "bold" | "italic" | "underline" | "strike"): void {
+    this.run(toggleFormatCommand(mark));
+  }
+
+  setColor(color: string): void {
+    this.run(setColorCommand(color));
+  }
+
+  clearColor(): void {
+    this.run(clearColorCommand);
+  }
+
+  toggleTcy(): void {
+    this.run(toggleTcyCommand);
+  }
+
+  setRuby(reading: string): void {
+    this.run(setRubyCommand(reading));
+  }
+
+  clearRuby(): void {
+    this.run(clearRubyCommand);
+  }
+
+  setLineType(type: BlockType): void {
+    this.run(setLineTypeCommand(type));
+  }
+
+  insertSnippet(type: BlockType, text: string): void {
+    this.run(insertSnippetCommand(type, text));
+  }
+
+  pastePlain(text: string): void {
+    if (this.view) pastePlainText(this.view, text);
+  }
+
+  goToBlock(index: number): void {
+    const view = this.view;
+    if (!view) return;
+    const doc = view.state.doc;
+    if (!Number.isInteger(index) || index < 0 || index >= doc.childCount) return;
+    let offset = 0;
+    for (let i = 0; i < index; i++) offset += doc.child(i).nodeSize;
+    const $pos = doc.resolve(offset + 1);
+    view.dispatch(view.state.tr.setSelection(TextSelection.near($pos)).scrollIntoView());
+    view.focus();
+  }
+
+  renameCharacter(oldName: string, newName: string): void {
+    const view = this.view;
+    if (!view) return;
+    const tr = renameCharacterTr(view.state, oldName, newName, allSuffixes(this.store.getState().characterSuffixes));
+    if (tr) view.dispatch(tr);
+  }
+
+  refreshAutocomplete(): void {
+    this.view?.focus();
+  }
+
+  countSuffixUsage(suffix: string): number {
+    return this.view ? countSuffixUsage(this.view.state, suffix) : 0;
+  }
+
+  renameSuffix(oldSuffix: string, newSuffix: string): void {
+    const view = this.view;
+    if (!view) return;
+    const tr = renameSuffixTr(view.state, oldSuffix, newSuffix);
+    if (tr) view.dispatch(tr);
+  }
+
+  countNameInNarrative(_name: string): number {
+    return 0;
+  }
+
+  replaceNameInNarrative(_name: string, _newName: string): void {}
+
+  clearRenameHighlight(): void {}
+
+  setCharacterHighlights(_list: ReadonlyArray<{ name: string; color: string }>): void {}
+
+  searchSetTerm(_term: string): void {}
+
+  searchStep(_dir: 1 | -1): void {}
+
+  searchReplace(_replacement: string): void {}
+
+  searchReplaceAll(_replacement: string): void {}
+
+  searchClear(): void {}
+}
