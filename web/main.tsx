@@ -2,9 +2,11 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { inDesktopHost, listen } from "./bridge/host";
 import { saveWindowSize } from "./bridge/windowGeometry";
+import { EditorScreen } from "./app/EditorScreen";
+import "./app/styles.css";
 
 function Boot() {
-  return <main className="qrl-boot">Quorlin Writer</main>;
+  return <EditorScreen />;
 }
 
 if (inDesktopHost) {
