@@ -3,35 +3,10 @@
 // serialising the whole project for each check.
 
 import { expect, it } from "vitest";
-import { type Block, encodeBody } from "../web/model/body";
-import { type CastSheet, newDefaultSheetPage } from "../web/model/castSheet";
-import { type Draft, type Project, newDraft } from "../web/model/project";
-import { type CastMember, type Snippet, fillCoverCredit, fillCoverTitle, newCastMember, newDefaultCover } from "../web/model/records";
+import { breakColumns, columnCapacity, nameExtraCells, packPages } from "../web/editor/grid";
+import { type Block, decodeBody } from "../web/model/body";
 import { createAppStore } from "../web/model/store";
-import { columnCapacity, breakColumns, nameExtraCells, packPages } from "../web/editor/grid";
-
-// A small deterministic generator, so every run measures the same script.
-function rng(seed: number): () => number {
-  let s = seed >>> 0;
-  return () => {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    return s / 2 ** 32;
-  };
-}
-
-const kana = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
-const kanji = "夜朝雨風海山街駅家部屋窓扉机声顔手目心光影道空時間";
-const names = ["太郎", "花子", "健一", "美咲", "先生", "刑事", "母", "少年"];
-
-function phrase(r: () => number, length: number): string {
-  let s = "";
-  for (let i = 0; i < length; i++) {
-    const pool = r() < 0.3 ? kanji : kana;
-    s += pool[Math.floor(r() * pool.length)];
-    if (r() < 0.08) s += "、";
-  }
-  return s + "。";
-}
+import { syntheticNames, syntheticProject, syntheticScript } from "./fixtures";
 
 function pageCount(blocks: readonly Block[]): number {
   const items = blocks.map((b) => {
@@ -40,44 +15,6 @@ function pageCount(blocks: readonly Block[]): number {
     return { cols, splittable: b.type !== "scene" && cols > 1 };
   });
   return packPages(items).length;
-}
-
-/** A script of at least `pages` manuscript pages. */
-function script(seed: number, pages: number): Block[] {
-  const r = rng(seed);
-  const blocks: Block[] = [];
-  while (blocks.length % 200 !== 0 || blocks.length === 0 || pageCount(blocks) < pages) {
-    const k = r();
-    if (k < 0.06) blocks.push({ type: "scene", text: phrase(r, 6) });
-    else if (k < 0.5) blocks.push({ type: "action", text: phrase(r, 10 + Math.floor(r() * 40)) });
-    else blocks.push({ type: "dialog", character: names[Math.floor(r() * names.length)], text: phrase(r, 8 + Math.floor(r() * 50)) });
-  }
-  return blocks;
-}
-
-function cast(): CastMember[] {
-  return names.map((n, i) => ({ ...newCastMember(n), age: String(20 + i), note: "設定".repeat(10), actor: "俳優" + i }));
-}
-
-function castSheet(): CastSheet {
-  const page = { ...newDefaultSheetPage(), columns: [...names, null, null] };
-  return { pages: [page, { ...newDefaultSheetPage(), columns: [...names.slice(0, 4), null, null, null, null, null, null] }] };
-}
-
-function project(blocks: Block[]): Project {
-  const drafts: Draft[] = [];
-  for (let d = 0; d < 5; d++) {
-    const body = encodeBody(blocks.map((b, i) => (i % 97 === d ? { ...b, text: b.text + "改" + d } : b)));
-    const cover = fillCoverCredit(fillCoverTitle(newDefaultCover(), "長い作品"), "作者");
-    drafts.push(
-      newDraft(
-        { body, cast: cast(), suffixes: ["（回想）"], cover, characterOrder: [...names], castSheet: castSheet() },
-        d === 0 ? "初稿" : "第" + (d + 1) + "稿",
-      ),
-    );
-  }
-  const snippets: Snippet[] = [{ id: "s1", type: "action", text: "テキスト", label: "", scope: "project", order: 0 }];
-  return { title: "長い作品", author: "作者", drafts, activeId: drafts[4].id, snippets };
 }
 
 function median(xs: number[]): number {
@@ -96,28 +33,40 @@ function measure(runs: number, body: (i: number) => void): number {
 }
 
 it("setText of one changed line, then isEdited, on 200 pages × 5 drafts", () => {
-  const blocks = script(7, 200);
-  const p = project(blocks);
+  // The fixture's line count that first reaches 200 manuscript pages.
+  let lineCount = 2000;
+  while (pageCount(syntheticScript(1, lineCount)) < 200) lineCount += 100;
+  const p = syntheticProject(5, lineCount);
   const store = createAppStore();
   store.getState().loadProject(p, "/tmp/bench.qrlproj");
+  // The fixture's snippet order is renumbered on loading; saving settles it, as in a real session.
+  store.getState().markSaved({ title: p.title, path: "/tmp/bench.qrlproj" });
   const saved = store.getState().text;
+  const blocks = decodeBody(saved);
   const lines = saved.split("\n");
 
-  // Texts with one line changed, spread over the script, built before timing.
-  const edits = Array.from({ length: 64 }, (_, i) => {
-    const k = Math.floor(((i + 0.5) / 64) * lines.length);
-    const copy = [...lines];
-    copy[k] = copy[k].replace("。", "あ。");
-    return copy.join("\n");
-  });
+  // Texts with one line changed, spread over the script, built before timing: a character typed in
+  // (the length changes), or one typed over (same length, so the bodies compare up to the change).
+  const variants = (change: (line: string) => string) =>
+    Array.from({ length: 64 }, (_, i) => {
+      const k = Math.floor(((i + 0.5) / 64) * lines.length);
+      const copy = [...lines];
+      copy[k] = change(copy[k]);
+      return copy.join("\n");
+    });
+  const inserted = variants((l) => l.replace("。", "あ。"));
+  const replaced = variants((l) => l.replace(/。(?!.*。)/, "！"));
 
   const runs = 2000;
-  for (let i = 0; i < 200; i++) store.getState().setText(edits[i % edits.length]);
-
-  const edited = measure(runs, (i) => {
-    store.getState().setText(edits[i % edits.length]);
-    if (!store.getState().isEdited()) throw new Error("an edit must count");
-  });
+  const editCheck = (edits: string[]) =>
+    measure(runs, (i) => {
+      store.getState().setText(edits[i % edits.length]);
+      if (!store.getState().isEdited()) throw new Error("an edit must count");
+    });
+  editCheck(inserted);
+  const typedIn = editCheck(inserted);
+  const typedOver = editCheck(replaced);
+  const edited = Math.max(typedIn, typedOver);
   // The editor hands over a new string equal to the saved one, so the bodies are compared in full.
   const savedCopy = lines.join("\n");
   const reverted = measure(runs, () => {
@@ -127,12 +76,12 @@ it("setText of one changed line, then isEdited, on 200 pages × 5 drafts", () =>
   // A new but equal cast list: the one case that walks a side record.
   const equalCast = measure(runs, () => {
     store.getState().setCharacterOrder([...store.getState().characterOrder]);
-    store.getState().upsertCharacter(names[0], { ...store.getState().cast[0] });
+    store.getState().upsertCharacter(syntheticNames[0], { ...store.getState().cast[0] });
     if (store.getState().isEdited()) throw new Error("equal records must not count");
   });
   // What a check costs that serialises the whole project each time.
   const naive = measure(200, (i) => {
-    store.getState().setText(edits[i % edits.length]);
+    store.getState().setText(replaced[i % replaced.length]);
     const s = store.getState();
     const now = JSON.stringify(s.currentProject());
     const then = JSON.stringify({ title: p.title, author: p.author, drafts: s.savedSnapshot?.drafts, snippets: p.snippets });
@@ -143,9 +92,10 @@ it("setText of one changed line, then isEdited, on 200 pages × 5 drafts", () =>
   console.log(
     `store: ${pages} pages, ${blocks.length} lines, body ${(saved.length / 1024).toFixed(0)} K chars per draft, 5 drafts`,
   );
-  console.log(`store: setText + isEdited, one line changed: median ${edited.toFixed(4)} ms`);
+  console.log(`store: setText + isEdited, one character typed in: median ${typedIn.toFixed(4)} ms`);
+  console.log(`store: setText + isEdited, one character typed over: median ${typedOver.toFixed(4)} ms`);
   console.log(`store: setText back to the saved text + isEdited: median ${reverted.toFixed(4)} ms`);
   console.log(`store: equal but new cast records + isEdited: median ${equalCast.toFixed(4)} ms`);
-  console.log(`store: serialising the whole project per check: median ${naive.toFixed(3)} ms (ratio ${(naive / edited).toFixed(0)}×)`);
+  console.log(`store: serialising the whole project per check: median ${naive.toFixed(3)} ms (ratio to the slower edit check ${(naive / edited).toFixed(0)}×)`);
   expect(pages).toBeGreaterThanOrEqual(200);
 });
