@@ -1,0 +1,232 @@
+// @vitest-environment jsdom
+import { act, cleanup, render } from "@testing-library/react";
+import { undoDepth } from "prosemirror-history";
+import { createRef } from "react";
+import type { StoreApi } from "zustand";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { decodeBody, encodeBody, type Block } from "../model/body";
+import { createAppStore, type AppStore } from "../model/store";
+import { handlePaste } from "./clipboard";
+import { decorationsKey } from "./decorations";
+import type { EditorContext } from "./editorContext";
+import type { EditorHandle } from "./editorHandle";
+import { pageBlockRange } from "./layout";
+import { ProseEditor } from "./ProseEditor";
+import { ScriptEditor } from "./scriptEditor";
+
+// jsdom lays nothing out; the toolkit only needs these to answer.
+beforeAll(() => {
+  const empty = () => Object.assign([], { item: () => null }) as unknown as DOMRectList;
+  Range.prototype.getClientRects = empty;
+  Range.prototype.getBoundingClientRect = () => new DOMRect(0, 0, 0, 0);
+  Element.prototype.getClientRects = empty;
+  document.elementFromPoint = () => null;
+});
+
+afterEach(cleanup);
+
+const body = (...blocks: Block[]) => encodeBody(blocks);
+const action = (text: string): Block => ({ type: "action", text });
+const dialog = (character: string, text: string): Block => ({ type: "dialog", character, text });
+const scene = (text: string): Block => ({ type: "scene", text });
+
+interface Mounted {
+  handle: ScriptEditor;
+  store: StoreApi<AppStore>;
+  onChange: ReturnType<typeof vi.fn>;
+  onContextChange: ReturnType<typeof vi.fn>;
+  container: HTMLElement;
+}
+
+function mount(initialText: string): Mounted {
+  const store = createAppStore();
+  const onChange = vi.fn();
+  const onContextChange = vi.fn();
+  const ref = createRef<EditorHandle>();
+  const { container } = render(
+    <div className="qrl-editor-screen">
+      <ProseEditor ref={ref} store={store} initialText={initialText} onChange={onChange} onContextChange={onContextChange} />
+    </div>,
+  );
+  return { handle: ref.current as ScriptEditor, store, onChange, onContextChange, container: container.querySelector(".qrl-prose")! };
+}
+
+/** Types text at the caret the way the toolkit does. */
+function type(m: Mounted, text: string) {
+  const view = m.handle.view!;
+  act(() => view.dispatch(view.state.tr.insertText(text)));
+}
+
+const lines = (m: Mounted) => decodeBody(m.onChange.mock.lastCall?.[0] as string);
+
+describe("ProseEditor", () => {
+  it("renders its container with the editable element inside, sized to one page", () => {
+    const m = mount(body(action("あ")));
+    expect(m.container.querySelector(".ProseMirror")).not.toBeNull();
+    expect(m.container.style.width).toBe("602px");
+    expect(m.store.getState().docDerived?.pageCount).toBe(1);
+    expect(m.onContextChange).toHaveBeenCalledTimes(1);
+  });
+
+  it("setText with the empty text gives one empty action line and passes the text on unchanged", () => {
+    const m = mount(body(scene("駅"), action("x")));
+    act(() => m.handle.setText(""));
+    expect(m.onChange).toHaveBeenLastCalledWith("");
+    const doc = m.handle.view!.state.doc;
+    expect(doc.childCount).toBe(1);
+    expect(doc.firstChild!.type.name).toBe("action");
+    expect(doc.firstChild!.content.size).toBe(0);
+  });
+
+  it("setText starts a new undo history", () => {
+    const m = mount(body(action("a")));
+    type(m, "b");
+    expect(undoDepth(m.handle.view!.state)).toBe(1);
+    act(() => m.handle.setText(body(action("新しい"))));
+    expect(undoDepth(m.handle.view!.state)).toBe(0);
+  });
+
+  it("writes the body text after every change and grows by pages", () => {
+    const m = mount(body(action("")));
+    type(m, "あ");
+    expect(lines(m)).toEqual([action("あ")]);
+    // Four lines of 23 columns each fill more than a page of 17 columns.
+    act(() => m.handle.setText(body(...Array.from({ length: 4 }, () => action("あ".repeat(23 * 5))))));
+    expect(m.store.getState().docDerived?.pageCount).toBe(2);
+    expect(m.container.style.width).toBe("1290px");
+    expect((m.handle.view!.dom as HTMLElement).style.width).toBe("1290px");
+  });
+
+  it("leaves the store's derived document alone while pages and scenes stay the same", () => {
+    const m = mount(body(scene("駅"), action("あ")));
+    const derived = m.store.getState().docDerived;
+    expect(derived?.scenes).toHaveLength(1);
+    act(() => m.handle.goToBlock(1));
+    type(m, "い");
+    expect(m.store.getState().docDerived).toBe(derived);
+    act(() => m.handle.setLineType("scene"));
+    expect(m.store.getState().docDerived).not.toBe(derived);
+    expect(m.store.getState().docDerived?.scenes).toHaveLength(2);
+  });
+
+  it("reports the context only when it changes", () => {
+    const m = mount(body(action("abc")));
+    const count = m.onContextChange.mock.calls.length;
+    type(m, "d");
+    expect(m.onContextChange.mock.calls.length).toBe(count);
+    act(() => m.handle.toggleDecoration("bold"));
+    const last = m.onContextChange.mock.lastCall![0] as EditorContext;
+    expect(last.marks.bold).toBe(true);
+    expect(m.onContextChange.mock.calls.length).toBe(count + 1);
+  });
+
+  it("takes its callbacks in their latest form without rebuilding", () => {
+    const store = createAppStore();
+    const first = vi.fn();
+    const second = vi.fn();
+    const ref = createRef<EditorHandle>();
+    const { rerender } = render(<ProseEditor ref={ref} store={store} initialText="" onChange={first} />);
+    const view = (ref.current as ScriptEditor).view;
+    rerender(<ProseEditor ref={ref} store={store} initialText="" onChange={second} />);
+    expect((ref.current as ScriptEditor).view).toBe(view);
+    act(() => view!.dispatch(view!.state.tr.insertText("x")));
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([-1, 3, 1.5])("goToBlock(%s) does nothing", (index) => {
+    const m = mount(body(action("a"), action("b"), action("c")));
+    const before = m.handle.view!.state.selection;
+    act(() => m.handle.goToBlock(index));
+    expect(m.handle.view!.state.selection.eq(before)).toBe(true);
+  });
+
+  it("goToBlock puts the caret at the start of the line's text, a dialogue's name", () => {
+    const m = mount(body(action("a"), dialog("太郎", "はい"), action("c")));
+    act(() => m.handle.goToBlock(1));
+    const { $head, empty } = m.handle.view!.state.selection;
+    expect(empty).toBe(true);
+    expect($head.parent.type.name).toBe("dialogCharacter");
+    expect($head.parentOffset).toBe(0);
+  });
+
+  it("renames a character with the store's suffixes kept on each speaker", () => {
+    const m = mount(body(dialog("太郎", "a"), dialog("太郎（回想）", "b"), dialog("太郎（ＯＳ）", "c")));
+    act(() => m.store.getState().addCharacterSuffix("（回想）"));
+    act(() => m.handle.renameCharacter("太郎", "次郎"));
+    expect(lines(m).map((b) => b.character)).toEqual(["次郎", "次郎（回想）", "次郎（ＯＳ）"]);
+    expect(m.handle.countSuffixUsage("（ＯＳ）")).toBe(1);
+  });
+
+  it("pastes plain text as lines of the caret's type, without reading markers", () => {
+    const m = mount(body(action("")));
+    act(() => m.handle.pastePlain("◯駅\r\n太郎「はい」"));
+    expect(lines(m)).toEqual([action("◯駅"), action("太郎「はい」")]);
+  });
+
+  it("does nothing before it is mounted", () => {
+    const editor = new ScriptEditor(createAppStore(), () => ({ onChange: () => {} }));
+    expect(() => {
+      editor.setText("x");
+      editor.focus();
+      editor.toggleDecoration("bold");
+      editor.goToBlock(0);
+      editor.renameCharacter("a", "b");
+      editor.pastePlain("x");
+    }).not.toThrow();
+    expect(editor.countSuffixUsage("（Ｍ）")).toBe(0);
+  });
+});
+
+describe("paste", () => {
+  function clipboard(data: Record<string, string>): ClipboardEvent {
+    return { clipboardData: { getData: (k: string) => data[k] ?? "" } } as unknown as ClipboardEvent;
+  }
+
+  it("reads scene marks and dialogue in text from elsewhere", () => {
+    const m = mount(body(action("")));
+    let handled = false;
+    act(() => {
+      handled = handlePaste(m.handle.view!, clipboard({ "text/plain": "◯駅前\n太郎「はい」\n雨。" }));
+    });
+    expect(handled).toBe(true);
+    expect(lines(m)).toEqual([scene("駅前"), dialog("太郎", "はい"), action("雨。")]);
+  });
+
+  it("leaves the editor's own content and an empty clipboard to the toolkit", () => {
+    const m = mount(body(action("")));
+    expect(handlePaste(m.handle.view!, clipboard({ "text/html": '<div data-pm-slice="0 0 []">x</div>', "text/plain": "x" }))).toBe(false);
+    expect(handlePaste(m.handle.view!, clipboard({}))).toBe(false);
+  });
+});
+
+describe("viewport range", () => {
+  beforeEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  it("sends the lines of the visible pages and two more on each side", () => {
+    // Ten pages of one line each (23 × 17 characters fill a page exactly).
+    const m = mount(body(...Array.from({ length: 10 }, () => action("あ".repeat(23 * 17)))));
+    const editor = m.handle;
+    const width = 688 * 10 - 86;
+    expect(m.container.style.width).toBe(`${width}px`);
+    // At zoom 0.5 the screen shows pages 5 and 6 (counted from the right).
+    const z = 0.5;
+    const screen = m.container.closest(".qrl-editor-screen") as HTMLElement;
+    const visibleLeft = (width - 7 * 688 + 20) * z;
+    const visibleRight = (width - 5 * 688 - 20) * z;
+    vi.spyOn(m.container, "offsetWidth", "get").mockReturnValue(width);
+    vi.spyOn(m.container, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, width * z, 933 * z));
+    vi.spyOn(screen, "getBoundingClientRect").mockReturnValue(new DOMRect(visibleLeft, 0, visibleRight - visibleLeft, 600));
+    act(() => editor.updateViewport());
+    const doc = editor.view!.state.doc;
+    expect(decorationsKey.getState(editor.view!.state)?.vp).toEqual(pageBlockRange(doc, 3, 8));
+    expect(pageBlockRange(doc, 3, 8)).toEqual({ lo: 3, hi: 8 });
+
+    // The same range again sends nothing.
+    const spy = vi.spyOn(editor.view!, "dispatch");
+    act(() => editor.updateViewport());
+    expect(spy).not.toHaveBeenCalled();
+  });
+});
