@@ -60,12 +60,12 @@ function prng(seed: number) {
 }
 type Rng = ReturnType<typeof prng>;
 
-const pieces = ["あ", "漢", "a", "Z", "1", " ", "　", "「", "」", '"', "\\", "\n", "\r", "\u2028", "𠮷", "\uD800", "◯", "△", "{", "}", ",", ":", "（Ｍ）"];
+const fragments = ["あ", "漢", "a", "Z", "1", " ", "　", "「", "」", '"', "\\", "\n", "\r", "\u2028", "𠮷", "\uD800", "◯", "△", "{", "}", ",", ":", "（Ｍ）"];
 
 function str(r: Rng, max = 8): string {
   let s = "";
   const n = r.int(max + 1);
-  for (let i = 0; i < n; i++) s += r.pick(pieces);
+  for (let i = 0; i < n; i++) s += r.pick(fragments);
   return s;
 }
 
