@@ -1,10 +1,10 @@
 // Drives the real program through WebKitWebDriver (W3C WebDriver over HTTP).
 // Each launch gets its own driver process, so every run can have its own data folders.
-import { spawn, type ChildProcess } from "node:child_process";
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 
 export const repoRoot = resolve(import.meta.dirname, "..");
 export const programPath = process.env.QRL_PROGRAM ?? join(repoRoot, "build", "host", "app", "quorlin-writer");
@@ -215,4 +215,33 @@ export function runPlain(args: string[], env: Record<string, string>, timeoutMs 
       res(code ?? -1);
     });
   });
+}
+
+export const dragSourcePath = join(dirname(programPath), "..", "framework", "qrl_drag_source");
+
+/** Drops files on the program's window the way a person does: drags them from another window with the mouse. */
+export async function dropFiles(paths: string[], display = process.env.DISPLAY): Promise<void> {
+  const env = { ...process.env, DISPLAY: display, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1" };
+  const source = spawn(dragSourcePath, paths, { env, stdio: "ignore" });
+  try {
+    await waitFor("drag source window", () => {
+      try {
+        return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "qrl-drag-source"], { env, encoding: "utf8" }).trim();
+      } catch {
+        return undefined;
+      }
+    });
+    const xdo = (...args: string[]) => execFileSync("xdotool", args, { env });
+    xdo("mousemove", "60", "60");
+    xdo("mousedown", "1");
+    for (let i = 1; i <= 20; i++) {
+      xdo("mousemove", String(60 + i * 40), String(60 + i * 20));
+      await sleep(30);
+    }
+    await sleep(200);
+    xdo("mouseup", "1");
+    await waitFor("drag to end", () => source.exitCode !== null || source.signalCode !== null, 5_000);
+  } finally {
+    if (source.exitCode === null) source.kill("SIGKILL");
+  }
 }

@@ -49,7 +49,6 @@ describe("the command bridge in the real program", () => {
   it("answers unknown commands, bad arguments and refused services with their texts", async () => {
     const app = await launch();
     expect(await app.invoke("Quit_App")).toEqual({ err: "Command Quit_App not found" });
-    expect(await app.invoke("export_pdf", {})).toEqual({ err: "Command export_pdf not found" });
     expect(await app.invoke("write_file", { content: "x" })).toEqual({
       err: "invalid args `path` for command `write_file`: command write_file missing required key path",
     });

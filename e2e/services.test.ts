@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Program, freshDir, waitFor } from "./harness";
+import { Program, dropFiles, freshDir, waitFor } from "./harness";
 
 let running: Program[] = [];
 afterEach(async () => {
@@ -84,5 +84,25 @@ describe("platform services", () => {
     expect(await app.invoke("plugin:window|is_visible")).toEqual({ ok: true });
     void app.invoke("plugin:window|destroy").catch(() => undefined);
     expect(await app.exitCode()).toBe(0);
+  });
+});
+
+describe("files dropped on the window", () => {
+  it("reach the page as real paths", async () => {
+    const app = await Program.launch();
+    running.push(app);
+    await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__drops = [];
+       window.__QRL_HOST__.listen("window-file-drop", (e) => window.__drops.push(e.payload)).then(() => done(null));`,
+    );
+    const dir = freshDir();
+    const file = join(dir, "落とす 台本.qrlproj");
+    writeFileSync(file, "");
+    await dropFiles([file]);
+    const drops = await waitFor("drop event", () => app.execute<unknown[]>("return window.__drops.length ? window.__drops : null"));
+    expect(drops).toEqual([{ paths: [file] }]);
+    // WebKit's own navigation to the dropped file was refused: the page is still ours.
+    expect(await app.execute("return location.href")).toBe("app://localhost/index.html");
   });
 });

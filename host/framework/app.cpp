@@ -200,6 +200,13 @@ class GtkWindowImpl final : public Window {
   }
   void forget_page_listeners() { page_listeners_.clear(); }
   bool drop_pending = false;
+  std::vector<std::string> drag_paths;
+  void deliver_drop() {
+    drop_pending = false;
+    if (drag_paths.empty()) return;
+    emit("window-file-drop", {{"paths", drag_paths}});
+    drag_paths.clear();
+  }
 
   void open_devtools() override {
     if (!view_) return;
@@ -432,27 +439,30 @@ class GtkAppImpl final : public App {
                      }),
                      raw);
     // Files dropped on the window reach the page as real paths; WebKit's own navigation to them is refused.
-    g_signal_connect(view, "drag-drop", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer w) -> gboolean {
-                       static_cast<GtkWindowImpl*>(w)->drop_pending = true;
-                       return FALSE;
-                     }),
-                     raw);
+    // WebKit asks for the drag data while the pointer moves and not again on the drop, so keep the last paths seen.
     g_signal_connect(view, "drag-data-received",
                      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
                                     gpointer w) {
                        auto* win = static_cast<GtkWindowImpl*>(w);
-                       if (!win->drop_pending) return;
-                       win->drop_pending = false;
-                       gchar** uris = gtk_selection_data_get_uris(data);
-                       if (!uris) return;
-                       nlohmann::json paths = nlohmann::json::array();
-                       for (gchar** u = uris; *u; ++u) {
-                         gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
-                         if (path) paths.push_back(std::string(path));
-                         g_free(path);
+                       win->drag_paths.clear();
+                       if (gchar** uris = gtk_selection_data_get_uris(data)) {
+                         for (gchar** u = uris; *u; ++u) {
+                           gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+                           if (path) win->drag_paths.emplace_back(path);
+                           g_free(path);
+                         }
+                         g_strfreev(uris);
                        }
-                       g_strfreev(uris);
-                       if (!paths.empty()) win->emit("window-file-drop", {{"paths", paths}});
+                       if (win->drop_pending) win->deliver_drop();
+                     }),
+                     raw);
+    g_signal_connect(view, "drag-drop", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer w) -> gboolean {
+                       auto* win = static_cast<GtkWindowImpl*>(w);
+                       if (win->drag_paths.empty())
+                         win->drop_pending = true;
+                       else
+                         win->deliver_drop();
+                       return FALSE;
                      }),
                      raw);
     // The page saves the geometry after moves and resizes; tell it when either changes.
