@@ -4,6 +4,7 @@
 
 #include "fs_util.h"
 #include "pdf_metadata.h"
+#include "pdf_text_repair.h"
 
 namespace qrl {
 
@@ -17,6 +18,11 @@ Status run_pdf_export(const ExportPdfArgs& args, const SheetRenderer& render) {
   }
   auto doc = merge_pages(pages.value());
   if (!doc) return Error{doc.error()};
+  try {
+    repair_text_maps(doc.value());
+  } catch (const std::exception& e) {
+    return Error{e.what()};
+  }
   apply_pdf_metadata(doc.value(), args.meta);
   auto bytes = doc.value().write();
   if (!bytes) return Error{bytes.error()};
