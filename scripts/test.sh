@@ -28,6 +28,12 @@ vitest_counts() {
     console.log(r.numPassedTests, r.numFailedTests + broken);' "$1" 2>/dev/null || echo "0 1"
 }
 
+echo "== page typecheck"
+if ! npx tsc --noEmit -p tsconfig.json; then
+  echo "typecheck failed"
+  failed=$((failed + 1))
+fi
+
 echo "== page unit tests"
 npx vitest run --reporter=default --reporter=json --outputFile="$results/unit.json"
 read -r p f <<<"$(vitest_counts "$results/unit.json")"
