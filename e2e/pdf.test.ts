@@ -3,6 +3,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Program, freshDir } from "./harness";
+import { showSheets } from "./pdfSheets";
 
 let running: Program[] = [];
 afterEach(async () => {
@@ -16,46 +17,6 @@ const meta = {
   dateIso: "2026-12-17T09:05:00+09:00",
   datePdf: "D:20261217090500+09'00'",
 };
-
-const sheetText = (n: number) => `第${n}景　「こんにちは、世界。」`;
-
-/**
- * Replaces the page with stacked sheets like the print view's: vertical Japanese text with ruby and
- * tate-chu-yoko, one sheet of `w` x `h` mm each. Answers the sheets' rectangles at scroll origin.
- */
-async function showSheets(app: Program, count: number, w: number, h: number): Promise<number[][]> {
-  return app.execute<number[][]>(
-    `const [count, w, h, texts] = arguments;
-     document.body.className = "";
-     document.body.innerHTML = "";
-     const style = document.createElement("style");
-     style.textContent = \`
-       html, body { margin: 0; padding: 0; background: #fff; }
-       .qrl-pdf-sheet { width: \${w}mm; height: \${h}mm; position: relative; overflow: hidden; background: #fff; }
-       .qrl-pdf-sheet:not(:last-child) { break-after: page; }
-       .col { position: absolute; top: 20mm; right: 16mm; height: 151mm; writing-mode: vertical-rl;
-              font-size: 4.575mm; line-height: 1.9; font-feature-settings: "vert" 1; color: #0f172a; }
-       .tcy { text-combine-upright: all; }
-       .footer { position: absolute; bottom: 9mm; left: 0; right: 0; text-align: center; font-size: 3.2mm; }\`;
-     document.head.appendChild(style);
-     for (let i = 0; i < count; i++) {
-       const sheet = document.createElement("div");
-       sheet.className = "qrl-pdf-sheet";
-       sheet.innerHTML = '<div class="col"><p>' + texts[i] + '</p><p><ruby>台本<rt>だいほん</rt></ruby>の締め切りは<span class="tcy">12</span>月ー</p>'
-         + '<p>カタカナ・ひらがな・漢字</p></div><div class="footer">－' + (i + 1) + '－</div>';
-       document.body.appendChild(sheet);
-     }
-     window.scrollTo(0, 0);
-     return [...document.querySelectorAll(".qrl-pdf-sheet")].map((e) => {
-       const r = e.getBoundingClientRect();
-       return [r.left, r.top, r.width, r.height];
-     });`,
-    count,
-    w,
-    h,
-    Array.from({ length: count }, (_, i) => sheetText(i + 1)),
-  );
-}
 
 function pdfinfo(file: string): Record<string, string> {
   const out = execFileSync("pdfinfo", ["-isodates", file], { encoding: "utf8" });
@@ -71,7 +32,8 @@ describe("export_pdf in the real program", () => {
   it("prints stacked sheets to one page each, at the sheet's physical size, with text and metadata", async () => {
     const app = await Program.launch();
     running.push(app);
-    const rects = await showSheets(app, 3, 182, 257);
+    // The sheets ask for Noto Serif CJK, which would print as Type 3 glyphs without text.
+    const rects = await showSheets(app, 3, 182, 257, 3, '"Noto Serif CJK JP"');
     expect(rects.length).toBe(3);
     const file = join(freshDir(), "台本.pdf");
     writeFileSync(file, "an older file");
@@ -91,6 +53,10 @@ describe("export_pdf in the real program", () => {
     expect(Number(size?.[2])).toBeCloseTo(728.5, 0);
     // The XMP packet is stored uncompressed, with the title escaped.
     expect(readFileSync(file).includes(Buffer.from("<rdf:li xml:lang=\"x-default\">夏の終わり &amp; &lt;続き&gt;</rdf:li>"))).toBe(true);
+
+    const fonts = execFileSync("pdffonts", [file], { encoding: "utf8" });
+    expect(fonts).toContain("CID TrueType");
+    expect(fonts).not.toContain("Type 3");
 
     for (let page = 1; page <= 3; page++) {
       const text = pageText(file, page);
