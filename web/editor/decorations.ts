@@ -11,13 +11,12 @@ import {
   carryStructure,
   codePointOffset,
   codePoints,
-  computePageLayout,
   layoutSignature,
   type LinePlacement,
   linePlacement,
   nameSpacing,
-  type PageLayout,
-  sameBlockLayout,
+  type PageStructure,
+  structureOf,
 } from "./layout";
 
 /** A range of line indices, both ends included. */
@@ -30,7 +29,7 @@ export interface LineRange {
 export interface LayoutState {
   set: DecorationSet;
   /** Layout signature of the document the set was built for. */
-  sig: string;
+  readonly sig: string;
   /** Lines inside the viewport, or null while unknown (every dialogue then has its name geometry). */
   vp: LineRange | null;
   /** Widget elements by key, kept for the life of the state. */
@@ -281,53 +280,108 @@ function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): Layout
   }
   if (remove.length) set = set.remove(remove);
   if (add.length) set = set.add(doc, add);
-  return { set, sig: prev.sig, vp: range, dom: prev.dom };
+  return new LayoutStateImpl(set, doc, range, prev.dom);
+}
+
+// Whether line `i` of structure `a` and line `j` of structure `b` (the same node) are placed alike:
+// same spacer fill, page breaks at the same column starts, same scene number.
+function samePlacement(a: PageStructure, i: number, b: PageStructure, j: number): boolean {
+  if ((a.spacers.get(i)?.fill ?? -1) !== (b.spacers.get(j)?.fill ?? -1)) return false;
+  const ma = a.mids.get(i) ?? [];
+  const mb = b.mids.get(j) ?? [];
+  if (ma.length !== mb.length || ma.some((m, k) => m.brk !== mb[k].brk)) return false;
+  return (a.sceneNo.get(i) ?? "") === (b.sceneNo.get(j) ?? "");
+}
+
+/**
+ * The lines whose decorations a document change can have altered, in the new document: those whose
+ * nodes changed, and, when the page structure changed, every later line that now has another spacer,
+ * other page breaks or another scene number. Lines without any of these in both documents, and
+ * lines before the first change, are placed as before.
+ */
+function linesToRebuild(oldDoc: PMNode, doc: PMNode, oldVp: LineRange | null, vp: LineRange | null): number[] {
+  const c = firstDiffLine(oldDoc, doc);
+  const lastNew = lastDiffLine(oldDoc, doc, c);
+  const delta = doc.childCount - oldDoc.childCount;
+  const lastOld = lastNew - delta;
+  const lines: number[] = [];
+  for (let i = c; i <= lastNew; i++) lines.push(i);
+  const later = new Set<number>();
+  if (delta === 0 && lastNew >= c && carryStructure(oldDoc, doc, c, lastNew)) {
+    carryDerived(oldDoc, doc, c, lastNew);
+  } else {
+    const a = structureOf(oldDoc);
+    const b = structureOf(doc);
+    const candidates = new Set<number>();
+    for (const map of [b.spacers, b.mids, b.sceneNo]) for (const i of map.keys()) if (i > lastNew) candidates.add(i);
+    for (const map of [a.spacers, a.mids, a.sceneNo]) for (const i of map.keys()) if (i > lastOld) candidates.add(i + delta);
+    for (const i of candidates) if (!samePlacement(a, i - delta, b, i)) later.add(i);
+  }
+  // Shifted lines that moved into or out of the viewport range gain or lose their name geometry.
+  if (delta !== 0 || !sameRange(oldVp, vp)) {
+    const windows = [vp, oldVp && { lo: oldVp.lo + delta, hi: oldVp.hi + delta }];
+    const all = windows.some((w) => w === null);
+    const from = all ? lastNew + 1 : Math.max(lastNew + 1, Math.min(...windows.map((w) => w!.lo)));
+    const to = all ? doc.childCount - 1 : Math.min(doc.childCount - 1, Math.max(...windows.map((w) => w!.hi)));
+    for (let i = from; i <= to; i++) {
+      if (inRange(vp, i) !== inRange(oldVp, i - delta) && doc.child(i).type.name === "dialog") later.add(i);
+    }
+  }
+  return lines.concat([...later].sort((x, y) => x - y));
+}
+
+// The decorations lying inside any of the given line ranges (sorted, disjoint, [from, to)).
+function decorationsInRanges(set: DecorationSet, ranges: [number, number][]): Decoration[] {
+  if (!ranges.length) return [];
+  const found = set.find(ranges[0][0], ranges[ranges.length - 1][1]);
+  return found.filter((d) => {
+    let lo = 0;
+    let hi = ranges.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (ranges[mid][0] <= d.from) lo = mid;
+      else hi = mid - 1;
+    }
+    const [from, to] = ranges[lo];
+    return d.from === d.to ? d.from >= from && d.from < to : d.from >= from && d.to <= to;
+  });
 }
 
 function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null): LayoutState {
-  const oldDoc = tr.before;
   const doc = tr.doc;
   const dom = prev.dom;
-  const c = firstDiffLine(oldDoc, doc);
-  const sameCount = oldDoc.childCount === doc.childCount;
-  const last = lastDiffLine(oldDoc, doc, c);
-  // Same lines, same signatures for the changed ones: the pages are those of the old document.
-  if (sameCount && last >= c && carryStructure(oldDoc, doc, c, last)) carryDerived(oldDoc, doc, c, last);
-  const sig = layoutSignature(doc);
-  if (sig === prev.sig && sameCount) {
-    let set = prev.set.map(tr.mapping, doc);
-    if (last >= c) {
-      const from = lineOffset(doc, c);
-      let to = from;
-      for (let i = c; i <= last; i++) to += doc.child(i).nodeSize;
-      const stale = decorationsInside(set, from, to);
-      if (stale.length) set = set.remove(stale);
-      set = set.add(doc, linesDecorations(doc, c, last, vp, dom));
-    }
-    return { set, sig, vp, dom };
-  }
-  if (c === 0) return { set: buildDecorations(doc, vp, dom), sig, vp, dom };
   let set = prev.set.map(tr.mapping, doc);
-  if (!sameCount) {
-    const from = lineOffset(doc, c);
-    const stale = decorationsInside(set, from, doc.content.size + 1);
+  const lines = linesToRebuild(tr.before, doc, prev.vp, vp);
+  if (lines.length) {
+    const ranges: [number, number][] = [];
+    const fresh: Decoration[] = [];
+    // `lines` is ascending: walk the offsets forward once.
+    let index = 0;
+    let offset = 0;
+    for (const i of lines) {
+      for (; index < i; index++) offset += doc.child(index).nodeSize;
+      const size = doc.child(i).nodeSize;
+      ranges.push([offset, offset + size]);
+      lineDecorations(doc, i, offset, vp, dom, fresh);
+    }
+    const stale = decorationsInRanges(set, ranges);
     if (stale.length) set = set.remove(stale);
-    set = set.add(doc, linesDecorations(doc, c, doc.childCount - 1, vp, dom));
-    return { set, sig, vp, dom };
+    if (fresh.length) set = set.add(doc, fresh);
   }
-  const before: PageLayout = computePageLayout(oldDoc, dom);
-  const after: PageLayout = computePageLayout(doc, dom);
-  const stale: Decoration[] = [];
-  const fresh: Decoration[] = [];
-  for (let i = c; i < doc.childCount; i++) {
-    if (sameBlockLayout(before, after, i)) continue;
-    const info = after.infos[i];
-    stale.push(...decorationsInside(set, info.offset, info.offset + info.node.nodeSize));
-    lineDecorations(doc, i, info.offset, vp, dom, fresh);
+  return new LayoutStateImpl(set, doc, vp, dom);
+}
+
+// The signature is made only when asked for: the update itself compares page structures.
+class LayoutStateImpl implements LayoutState {
+  constructor(
+    public set: DecorationSet,
+    private doc: PMNode,
+    public vp: LineRange | null,
+    public dom: Map<string, HTMLElement>,
+  ) {}
+  get sig(): string {
+    return layoutSignature(this.doc);
   }
-  if (stale.length) set = set.remove(stale);
-  if (fresh.length) set = set.add(doc, fresh);
-  return { set, sig, vp, dom };
 }
 
 /** The page layout plugin, key "decorations". */
@@ -337,12 +391,12 @@ export function decorationsPlugin(): Plugin<LayoutState> {
     state: {
       init: (_config, state) => {
         const dom = new Map<string, HTMLElement>();
-        return { set: buildDecorations(state.doc, null, dom), sig: layoutSignature(state.doc), vp: null, dom };
+        return new LayoutStateImpl(buildDecorations(state.doc, null, dom), state.doc, null, dom);
       },
       apply: (tr, prev) => {
         const meta = tr.getMeta(decorationsKey) as LineRange | "rebuild" | undefined;
         if (meta === "rebuild") {
-          return { set: buildDecorations(tr.doc, prev.vp, prev.dom), sig: layoutSignature(tr.doc), vp: prev.vp, dom: prev.dom };
+          return new LayoutStateImpl(buildDecorations(tr.doc, prev.vp, prev.dom), tr.doc, prev.vp, prev.dom);
         }
         const range = meta && typeof meta === "object" ? { lo: meta.lo, hi: meta.hi } : null;
         if (!tr.docChanged) {

@@ -3,7 +3,7 @@ import { TextSelection } from "prosemirror-state";
 import type { Decoration } from "prosemirror-view";
 import { describe, expect, it } from "vitest";
 import { compositionState } from "./composition";
-import { decorationsKey, decorationsPlugin } from "./decorations";
+import { buildDecorations, decorationsKey, decorationsPlugin } from "./decorations";
 import {
   blockColumns,
   columnStarts,
@@ -95,7 +95,7 @@ describe("page layout decorations", () => {
     expect(decos(state)).toContain(`w${o + 1}:spacer:1:1`);
   });
 
-  it("typing inside a line without a new column rebuilds only that line; a new line rebuilds the rest", () => {
+  it("typing inside a line without a new column rebuilds only that line", () => {
     const lines = Array.from({ length: 12 }, (_, i) => (i % 3 === 0 ? "d:太郎/" + fw(30) : cols(1)));
     let state = layoutState(lines);
     const offsetOf = (i: number) => {
@@ -104,22 +104,30 @@ describe("page layout decorations", () => {
       return p;
     };
     const before = specs(state);
-    const at = offsetOf(6) + 8;
-    state = state.apply(state.tr.insertText("x", at));
-    const after = decorationsKey.getState(state)!.set.find();
-    const changed = after.filter((d) => !before.has(d.spec));
+    state = state.apply(state.tr.insertText("x", offsetOf(6) + 8));
+    const changed = decorationsKey.getState(state)!.set.find().filter((d) => !before.has(d.spec));
     expect(changed.length).toBeGreaterThan(0);
     for (const d of changed) {
       expect(d.from).toBeGreaterThanOrEqual(offsetOf(6));
       expect(d.to).toBeLessThanOrEqual(offsetOf(7));
     }
-    const mid = specs(state);
-    state = state.apply(state.tr.insert(offsetOf(8), schema.nodes.action.create()));
-    const fresh = decorationsKey.getState(state)!.set.find().filter((d) => !mid.has(d.spec));
-    const kept = decorationsKey.getState(state)!.set.find().filter((d) => mid.has(d.spec));
-    expect(Math.min(...fresh.map((d) => d.from))).toBeGreaterThanOrEqual(offsetOf(8));
-    expect(kept.every((d) => d.to <= offsetOf(8))).toBe(true);
-    expect(fresh.some((d) => d.from >= offsetOf(10))).toBe(true);
+  });
+
+  it("inserting a line rebuilds it and the later lines whose page placement changed", () => {
+    let state = layoutState([cols(16), "a:x", "a:" + fw(30), "s:" + fw(40), cols(3)]);
+    const before = specs(state);
+    state = state.apply(state.tr.insert(state.doc.child(0).nodeSize, schema.nodes.action.create()));
+    const o = [0, 1, 2, 3, 4, 5].map((i) => {
+      let p = 0;
+      for (let k = 0; k < i; k++) p += state.doc.child(k).nodeSize;
+      return p;
+    });
+    const fresh = decorationsKey.getState(state)!.set.find().filter((d) => !before.has(d.spec));
+    const lineOf = (pos: number) => o.filter((x) => x <= pos).length - 1;
+    // The new line, "x" (now opening page 2) and the 30-character line (which no longer opens it).
+    expect([...new Set(fresh.map((d) => lineOf(d.from)))]).toEqual([1, 2, 3]);
+    expect(decos(state)).toEqual(dumpDecorations(buildDecorations(schema.nodeFromJSON(state.doc.toJSON()), null, new Map())));
+    expect(decos(state)).toContain(`w${o[2]}:spacer:0:1`);
   });
 
   it("spreads short names, styles long ones, and never cuts a surrogate pair", () => {

@@ -83,7 +83,7 @@ export function lineSignature(line: PMNode): string {
  * What pages and scene numbers make of the lines. It depends only on the lines' types, column counts
  * and scene variants, so documents with equal layout signatures share it.
  */
-interface PageStructure {
+export interface PageStructure {
   pages: PagePiece[][];
   /** Line index → the page it opens at its first column (not the first page) and the unused columns before it. */
   spacers: Map<number, { page: number; fill: number }>;
@@ -91,8 +91,10 @@ interface PageStructure {
   mids: Map<number, { page: number; brk: number }[]>;
   /** Line index → scene number label. */
   sceneNo: Map<number, string>;
-  /** The signature the structure was built for. */
-  sig: string;
+  /** The signature the structure was built for, made on first request. */
+  sig: string | null;
+  /** The document it was built for. */
+  doc: PMNode;
 }
 
 const structureCache = new WeakMap<PMNode, PageStructure>();
@@ -101,7 +103,6 @@ function buildStructure(doc: PMNode): PageStructure {
   const items: { cols: number; splittable: boolean }[] = [];
   const variants: SceneVariant[] = [];
   const sceneLines: number[] = [];
-  const parts: string[] = [];
   doc.forEach((line, _o, i) => {
     const need = blockColumns(line).need;
     const scene = line.type.name === "scene";
@@ -110,7 +111,6 @@ function buildStructure(doc: PMNode): PageStructure {
       variants.push(line.attrs.variant as SceneVariant);
       sceneLines.push(i);
     }
-    parts.push(lineSignature(line));
   });
   const pages = packPages(items, defaultMetrics);
   const spacers = new Map<number, { page: number; fill: number }>();
@@ -133,10 +133,11 @@ function buildStructure(doc: PMNode): PageStructure {
   const labels = numberScenes(variants);
   const sceneNo = new Map<number, string>();
   sceneLines.forEach((line, k) => sceneNo.set(line, labels[k]));
-  return { pages, spacers, mids, sceneNo, sig: parts.join(",") };
+  return { pages, spacers, mids, sceneNo, sig: null, doc };
 }
 
-function structureOf(doc: PMNode): PageStructure {
+/** The page structure of a document, computed once per document (or shared, see `carryStructure`). */
+export function structureOf(doc: PMNode): PageStructure {
   let s = structureCache.get(doc);
   if (!s) {
     s = buildStructure(doc);
@@ -166,7 +167,13 @@ export function docPages(doc: PMNode): PagePiece[][] {
 
 /** Per line: its type and column count, a scene's variant, joined with ",". */
 export function layoutSignature(doc: PMNode): string {
-  return structureOf(doc).sig;
+  const s = structureOf(doc);
+  if (s.sig === null) {
+    const parts: string[] = [];
+    s.doc.forEach((line) => parts.push(lineSignature(line)));
+    s.sig = parts.join(",");
+  }
+  return s.sig;
 }
 
 /** Scene number labels by line index. */
