@@ -1,0 +1,50 @@
+// Files dropped on the window, routed by extension.
+import { onFileDrop } from "../bridge/window";
+
+/** Where a dropped file goes. */
+export interface FileDropHandler {
+  onDroppedTextFile(path: string): void | Promise<void>;
+  onDroppedDraftFile(path: string): void | Promise<void>;
+  onRejected(path: string): void | Promise<void>;
+}
+
+const projectExtensions = new Set(["qrlproj", "txt", "docx", "doc"]);
+
+/** The kind of a dropped path: the text after its last ".", lower-cased, decides. */
+export function droppedFileKind(path: string): "draft" | "project" | "rejected" {
+  const ext = path.slice(path.lastIndexOf(".") + 1).toLowerCase();
+  if (ext === "qrldraft") return "draft";
+  return projectExtensions.has(ext) ? "project" : "rejected";
+}
+
+/** Hands the last of the dropped paths to the handler; nothing for none. */
+export function routeDrop(paths: readonly string[], handler: FileDropHandler): void | Promise<void> {
+  if (paths.length === 0) return;
+  const path = paths[paths.length - 1];
+  switch (droppedFileKind(path)) {
+    case "draft":
+      return handler.onDroppedDraftFile(path);
+    case "project":
+      return handler.onDroppedTextFile(path);
+    default:
+      return handler.onRejected(path);
+  }
+}
+
+/** Subscribes to drops on the window; answers the function that ends the subscription. */
+export function installFileDrop(handler: FileDropHandler): () => void {
+  let gone = false;
+  let unlisten: (() => void) | undefined;
+  onFileDrop((paths) => void routeDrop(paths, handler)).then(
+    (u) => {
+      // The subscription may complete after it was already given up.
+      if (gone) u();
+      else unlisten = u;
+    },
+    (e) => console.error(e),
+  );
+  return () => {
+    gone = true;
+    unlisten?.();
+  };
+}
