@@ -140,8 +140,9 @@ Result<std::string> print_page_to_pdf(App& app, const std::string& window_label,
   app.post_to_main([&app, window_label, job, outcome] { start_print(app, window_label, job, outcome); });
   std::unique_lock lock(outcome->mutex);
   if (!outcome->ready.wait_for(lock, job.timeout, [&] { return outcome->result.has_value(); })) {
+    auto ms = job.timeout.count();
     return Error{"printing the sheets did not finish within " +
-                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(job.timeout).count()) + " s"};
+                 (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms")};
   }
   return std::move(*outcome->result);
 }

@@ -28,6 +28,8 @@ Result<std::vector<PageSource>> print_sheets(fw::App& app, const std::string& wi
   fw::PrintToPdf job;
   job.paper_width_mm = plan.value().paper_width_mm;
   job.paper_height_mm = plan.value().paper_height_mm;
+  // About 1 s for 80 sheets here; the limit only ends a job that hangs.
+  job.timeout = std::chrono::seconds(60 + args.rects.size());
   auto printed = fw::print_page_to_pdf(app, window, job);
   if (!printed) return Error{printed.error()};
   auto pages = count_pages(printed.value());
