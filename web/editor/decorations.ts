@@ -104,7 +104,7 @@ function cachedWidget(dom: Map<string, HTMLElement>, key: string, w: WidgetKind)
     }
     if (dom.size > cacheLimit && !compositionState.composing) dom.clear();
     el = makeElement(w);
-    el.contentEditable = "false";
+    el.setAttribute("contenteditable", "false");
     el.classList.add(widgetClass);
     dom.set(key, el);
     markHanded(el);
@@ -384,6 +384,46 @@ class LayoutStateImpl implements LayoutState {
   }
 }
 
+// The view asks every top-level line for its decorations on every update, and the toolkit then scans
+// all decorations held at the top level (spacers, empty-line classes: one per page or more) for
+// inline ones to pass down. This set holds no inline decorations at the top level, so that scan is
+// skipped: a line gets exactly its own decorations.
+interface SetInternals {
+  local: Decoration[];
+  children: (number | DecorationSet)[];
+}
+
+class LineDecorationSet extends (DecorationSet as unknown as new () => DecorationSet) {
+  forChild(offset: number, node: PMNode): DecorationSet {
+    const children = (this as unknown as SetInternals).children;
+    if (node.isLeaf) return DecorationSet.empty;
+    let low = 0;
+    let high = children.length / 3;
+    while (low < high) {
+      const mid = (low + high) >>> 1;
+      const start = children[mid * 3] as number;
+      if (start < offset) low = mid + 1;
+      else if (start > offset) high = mid;
+      else return children[mid * 3 + 2] as DecorationSet;
+    }
+    return DecorationSet.empty;
+  }
+}
+
+const viewSets = new WeakMap<DecorationSet, DecorationSet>();
+
+function viewSet(set: DecorationSet): DecorationSet {
+  if (set === DecorationSet.empty) return set;
+  let fast = viewSets.get(set);
+  if (!fast) {
+    const inner = set as unknown as SetInternals;
+    fast = Object.create(LineDecorationSet.prototype) as DecorationSet;
+    Object.assign(fast, { local: inner.local, children: inner.children });
+    viewSets.set(set, fast);
+  }
+  return fast;
+}
+
 /** The page layout plugin, key "decorations". */
 export function decorationsPlugin(): Plugin<LayoutState> {
   return new Plugin<LayoutState>({
@@ -407,7 +447,10 @@ export function decorationsPlugin(): Plugin<LayoutState> {
       },
     },
     props: {
-      decorations: (state) => decorationsKey.getState(state)?.set,
+      decorations: (state) => {
+        const set = decorationsKey.getState(state)?.set;
+        return set && viewSet(set);
+      },
     },
   });
 }
