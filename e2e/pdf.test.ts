@@ -74,7 +74,8 @@ describe("export_pdf in the real program", () => {
   it("prints landscape two-up sheets at their physical size", async () => {
     const app = await Program.launch();
     running.push(app);
-    const rects = await showSheets(app, 2, 297, 210);
+    // Without page breaks of its own the page still prints one sheet per page.
+    const rects = await showSheets(app, 2, 297, 210, 3, "serif", false);
     const file = join(freshDir(), "a4-2up.pdf");
     expect(await app.invoke("export_pdf", { path: file, rects, sheet: [297, 210], meta })).toEqual({ ok: null });
     const info = pdfinfo(file);

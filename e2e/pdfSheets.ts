@@ -7,7 +7,8 @@ const fillerLine = "　雨の降る夕方、駅のホームに立つ二人。遠
 
 /**
  * Replaces the page with `count` sheets of `w` x `h` mm, one below the other, each holding `lines`
- * columns of text, and answers their rectangles [left, top, width, height] at scroll origin.
+ * columns of text in `font`, with the print view's page breaks unless `breaks` is false. Answers the
+ * sheets' rectangles [left, top, width, height] at scroll origin.
  */
 export async function showSheets(
   app: Program,
@@ -16,16 +17,17 @@ export async function showSheets(
   h: number,
   lines = 3,
   font = "serif",
+  breaks = true,
 ): Promise<number[][]> {
   return app.execute<number[][]>(
-    `const [count, w, h, headings, lines, filler, font] = arguments;
+    `const [count, w, h, headings, lines, filler, font, breaks] = arguments;
      document.body.className = "";
      document.body.innerHTML = "";
      const style = document.createElement("style");
      style.textContent = \`
        html, body { margin: 0; padding: 0; background: #fff; font-family: \${font}; }
        .qrl-pdf-sheet { width: \${w}mm; height: \${h}mm; position: relative; overflow: hidden; background: #fff; }
-       .qrl-pdf-sheet:not(:last-child) { break-after: page; }
+       \${breaks ? ".qrl-pdf-sheet:not(:last-child) { break-after: page; }" : ""}
        .col { position: absolute; top: 20mm; right: 16mm; height: 151mm; writing-mode: vertical-rl;
               font-size: 4.575mm; line-height: 1.9; font-feature-settings: "vert" 1; color: #0f172a; }
        .col p { margin: 0; }
@@ -53,5 +55,6 @@ export async function showSheets(
     lines,
     fillerLine,
     font,
+    breaks,
   );
 }

@@ -14,8 +14,8 @@ namespace qrl::fw {
 
 const char* const kSheetPrintStyle = R"css(@media print {
   html, body { margin: 0 !important; padding: 0 !important; }
-  .qrl-pdf-sheet { break-inside: avoid; }
-  .qrl-pdf-sheet:not(:last-child) { break-after: page !important; }
+  .qrl-pdf-sheet { break-inside: avoid; break-before: auto !important; break-after: auto !important; }
+  .qrl-pdf-sheet ~ .qrl-pdf-sheet { break-before: page !important; }
   * { font-family: "IPAexMincho", "IPAex明朝", serif !important; }
 })css";
 
