@@ -1,0 +1,90 @@
+// @vitest-environment jsdom
+import { act, cleanup, render } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { encodeBody } from "../model/body";
+import { installScriptedHost, removeScriptedHost, settle, type ScriptedHost } from "../model/scriptedHost";
+
+// jsdom lays nothing out; the editing toolkit only needs these to answer.
+beforeAll(() => {
+  const empty = () => Object.assign([], { item: () => null }) as unknown as DOMRectList;
+  Range.prototype.getClientRects = empty;
+  Range.prototype.getBoundingClientRect = () => new DOMRect(0, 0, 0, 0);
+  Element.prototype.getClientRects = empty;
+  document.elementFromPoint = () => null;
+});
+
+let host: ScriptedHost;
+
+beforeEach(() => {
+  vi.resetModules();
+  localStorage.clear();
+  host = installScriptedHost();
+});
+afterEach(() => {
+  cleanup();
+  removeScriptedHost();
+});
+
+async function mountFrame() {
+  const { AppRoot } = await import("./AppRoot");
+  const { appStore } = await import("../model/store");
+  appStore.getState().setLangSetting("ja");
+  render(
+    <StrictMode>
+      <AppRoot />
+    </StrictMode>,
+  );
+  await act(() => settle(40));
+  return appStore;
+}
+
+const steps = () =>
+  host.calls.filter((c) => c.cmd === "listen" || c.cmd === "frontend_ready").map((c) => (c.cmd === "listen" ? String(c.args.event) : c.cmd));
+
+describe("the application frame in the desktop host", () => {
+  it("installs the close guard, the drop handler and the open-file listener before frontend_ready, and opens a start-up file once", async () => {
+    host.files.set("/w/起動.txt", "柱\n一行目");
+    host.pendingOpen.push("/w/起動.txt");
+    const store = await mountFrame();
+    const order = steps();
+    const ready = order.indexOf("frontend_ready");
+    expect(order.filter((s) => s === "frontend_ready")).toHaveLength(1);
+    for (const e of ["window-close-requested", "window-file-drop", "open-file"]) {
+      expect(order.indexOf(e)).toBeGreaterThanOrEqual(0);
+      expect(order.indexOf(e)).toBeLessThan(ready);
+    }
+    expect(host.listening("open-file")).toBe(1);
+    expect(host.listening("window-file-drop")).toBe(1);
+    expect(host.calls.filter((c) => c.cmd === "read_dropped_file")).toHaveLength(1);
+    expect(store.getState().path).toBe("/w/起動.txt");
+    expect(store.getState().docLoadId).toBe(1);
+    expect(host.title).toBe("起動 - Quorlin Writer");
+  });
+
+  it("marks the title edited, saves on Ctrl+S and clears the mark", async () => {
+    const store = await mountFrame();
+    expect(host.title).toBe("Quorlin Writer");
+    act(() => store.getState().setText(encodeBody([{ type: "action", text: "書いた" }])));
+    await act(() => settle());
+    expect(host.title).toBe("*Quorlin Writer");
+    host.answers.push("/w/新作.qrlproj");
+    const ctrlS = new KeyboardEvent("keydown", { key: "s", code: "KeyS", ctrlKey: true, cancelable: true, bubbles: true });
+    act(() => void window.dispatchEvent(ctrlS));
+    expect(ctrlS.defaultPrevented).toBe(true);
+    await act(() => settle(40));
+    expect(host.questions.map((q) => q.cmd)).toEqual(["plugin:dialog|save"]);
+    expect(host.files.has("/w/新作.qrlproj")).toBe(true);
+    expect(host.title).toBe("新作 - Quorlin Writer");
+  });
+
+  it("leaves keys it does not own alone, and shows the unsupported-file dialog for a dropped PDF", async () => {
+    await mountFrame();
+    const ctrlD = new KeyboardEvent("keydown", { key: "d", code: "KeyD", ctrlKey: true, cancelable: true, bubbles: true });
+    act(() => void window.dispatchEvent(ctrlD));
+    expect(ctrlD.defaultPrevented).toBe(false);
+    host.emit("window-file-drop", { paths: ["/w/a.qrlproj", "/w/scan.pdf"] });
+    await act(() => settle());
+    expect(host.questions.map((q) => [q.args.title, q.args.message])).toEqual([["ファイル読み込みエラー", "適切なファイル形式でありません。"]]);
+  });
+});
