@@ -1,10 +1,8 @@
 #include "pdf_args.h"
 
-#include "args.h"
-
-#include <cmath>
-#include <map>
 #include <set>
+
+#include "args.h"
 
 namespace qrl {
 namespace {

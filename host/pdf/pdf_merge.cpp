@@ -3,7 +3,7 @@
 #include <exception>
 #include <map>
 #include <set>
-#include <tuple>
+#include <algorithm>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -112,13 +112,11 @@ class FontFileSharing {
 }  // namespace
 
 Result<PdfDocument> merge_pages(const std::vector<PageSource>& sources) {
+  // The catalog and page tree come fresh from emptyPDF(); only pages are copied over, so nothing
+  // of a source's outline tree is reachable from the result, and the writer leaves it out.
   PdfDocument doc;
   try {
-    QPDF& out = doc.qpdf();
-    QPDFPageDocumentHelper out_pages(out);
-    // The catalog and page tree come fresh from emptyPDF(); only pages are copied over, so
-    // nothing of a source's outline tree is ever reachable from the result.
-
+    QPDFPageDocumentHelper out_pages(doc.qpdf());
     std::map<const std::string*, QPDF*> loaded;
     TypesFound found;
     for (const auto& source : sources) {
