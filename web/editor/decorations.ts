@@ -16,6 +16,7 @@ import {
   linePlacement,
   nameSpacing,
   type PageStructure,
+  structureAfterEdit,
   structureOf,
 } from "./layout";
 
@@ -311,7 +312,7 @@ function linesToRebuild(oldDoc: PMNode, doc: PMNode, oldVp: LineRange | null, vp
     carryDerived(oldDoc, doc, c, lastNew);
   } else {
     const a = structureOf(oldDoc);
-    const b = structureOf(doc);
+    const b = structureAfterEdit(oldDoc, doc, c);
     const candidates = new Set<number>();
     for (const map of [b.spacers, b.mids, b.sceneNo]) for (const i of map.keys()) if (i > lastNew) candidates.add(i);
     for (const map of [a.spacers, a.mids, a.sceneNo]) for (const i of map.keys()) if (i > lastOld) candidates.add(i + delta);

@@ -20,8 +20,8 @@ import {
 import { currentLineType, sliceFromPlainText } from "./convert";
 import { buildDecorations, decorationsKey } from "./decorations";
 import { deriveDocument } from "./derived";
-import { breakColumns, columnCapacity } from "./grid";
-import { blockColumns, contentStartOffset, layoutBlock, lineType, tcyRanges } from "./layout";
+import { breakColumns, columnCapacity, packPages } from "./grid";
+import { blockColumns, contentStartOffset, docPages, layoutBlock, lineType, tcyRanges } from "./layout";
 import { ScreenplaySchema as schema } from "./schema";
 import { createEditorState } from "./state";
 import { dumpDecorations } from "./testBuilders";
@@ -133,6 +133,13 @@ function checkAgainstRebuild(state: EditorState) {
   const fresh = schema.nodeFromJSON(state.doc.toJSON());
   expect(dumpDecorations(layout.set)).toEqual(dumpDecorations(buildDecorations(fresh, layout.vp, new Map())));
   expect(deriveDocument(state.doc)).toEqual(deriveDocument(fresh));
+  // Pages packed again only after the edit equal a packing of every line.
+  const items: { cols: number; splittable: boolean }[] = [];
+  fresh.forEach((line) => {
+    const need = blockColumns(line).need;
+    items.push({ cols: need, splittable: line.type.name !== "scene" && need > 1 });
+  });
+  expect(docPages(state.doc)).toEqual(packPages(items));
   // Every drawn break (column or page) sits where the breaker puts it.
   const drawn = new Set(
     layout.set

@@ -10,7 +10,6 @@ import {
   defaultMetrics,
   type LineType,
   nameExtraCells,
-  packPages,
   type PagePiece,
 } from "./grid";
 
@@ -99,28 +98,74 @@ export interface PageStructure {
 
 const structureCache = new WeakMap<PMNode, PageStructure>();
 
-function buildStructure(doc: PMNode): PageStructure {
-  const items: { cols: number; splittable: boolean }[] = [];
-  const variants: SceneVariant[] = [];
-  const sceneLines: number[] = [];
-  doc.forEach((line, _o, i) => {
-    const need = blockColumns(line).need;
-    const scene = line.type.name === "scene";
-    items.push({ cols: need, splittable: !scene && need > 1 });
-    if (scene) {
-      variants.push(line.attrs.variant as SceneVariant);
-      sceneLines.push(i);
+// Packs the lines into pages exactly as `packPages` does, reusing the pages of `seed` that lie wholly
+// before line `from` (lines before it are unchanged): only the rest is packed again.
+function buildStructure(doc: PMNode, seed?: PageStructure, from = 0): PageStructure {
+  const per = defaultMetrics.cols;
+  const pages: PagePiece[][] = [];
+  let page: PagePiece[] = [];
+  let u = 0;
+  let start = 0;
+  if (seed && from > 0) {
+    // The page holding the last piece of line from − 1 is the one being filled when line `from` comes;
+    // the pages before it were closed by earlier lines and stay as they are.
+    let lo = 0;
+    let hi = seed.pages.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      const first = seed.pages[mid][0];
+      if (first && first.index < from) lo = mid;
+      else hi = mid - 1;
     }
-  });
-  const pages = packPages(items, defaultMetrics);
+    const q = lo;
+    for (let p = 0; p < q; p++) pages.push(seed.pages[p]);
+    for (const piece of seed.pages[q]) {
+      if (piece.index >= from) break;
+      page.push(piece);
+      u += piece.cols;
+    }
+    start = from;
+  }
+  pages.push(page);
+  for (let index = start; index < doc.childCount; index++) {
+    const line = doc.child(index);
+    const cols = blockColumns(line).need;
+    if (u >= per) {
+      page = [];
+      pages.push(page);
+      u = 0;
+    }
+    if (u + cols > per && (line.type.name === "scene" || cols <= 1)) {
+      if (page.length > 0) {
+        page = [];
+        pages.push(page);
+      }
+      page.push({ index, startCol: 0, cols });
+      u = cols;
+      continue;
+    }
+    let startCol = 0;
+    let rest = cols;
+    while (u + rest > per) {
+      const take = per - u;
+      page.push({ index, startCol, cols: take });
+      startCol += take;
+      rest -= take;
+      page = [];
+      pages.push(page);
+      u = 0;
+    }
+    page.push({ index, startCol, cols: rest });
+    u += rest;
+  }
   const spacers = new Map<number, { page: number; fill: number }>();
   const mids = new Map<number, { page: number; brk: number }[]>();
   let used = 0;
-  pages.forEach((page, s) => {
-    const first = page[0];
+  pages.forEach((pg, s) => {
+    const first = pg[0];
     if (first) {
       if (first.startCol === 0) {
-        if (s > 0) spacers.set(first.index, { page: s, fill: Math.max(0, defaultMetrics.cols - used) });
+        if (s > 0) spacers.set(first.index, { page: s, fill: Math.max(0, per - used) });
       } else {
         let list = mids.get(first.index);
         if (!list) mids.set(first.index, (list = []));
@@ -128,12 +173,34 @@ function buildStructure(doc: PMNode): PageStructure {
       }
     }
     used = 0;
-    for (const piece of page) used += piece.cols;
+    for (const piece of pg) used += piece.cols;
   });
+  const variants: SceneVariant[] = [];
+  const sceneLines: number[] = [];
+  for (let i = 0; i < doc.childCount; i++) {
+    const line = doc.child(i);
+    if (line.type.name === "scene") {
+      variants.push(line.attrs.variant as SceneVariant);
+      sceneLines.push(i);
+    }
+  }
   const labels = numberScenes(variants);
   const sceneNo = new Map<number, string>();
   sceneLines.forEach((line, k) => sceneNo.set(line, labels[k]));
   return { pages, spacers, mids, sceneNo, sig: null, doc };
+}
+
+/**
+ * The page structure of `next`, packed again only from line `from` on, where `prev` is a document whose
+ * lines before `from` are the same nodes.
+ */
+export function structureAfterEdit(prev: PMNode, next: PMNode, from: number): PageStructure {
+  let s = structureCache.get(next);
+  if (!s) {
+    s = buildStructure(next, structureCache.get(prev), from);
+    structureCache.set(next, s);
+  }
+  return s;
 }
 
 /** The page structure of a document, computed once per document (or shared, see `carryStructure`). */
