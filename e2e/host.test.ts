@@ -138,24 +138,27 @@ describe("files opened from the operating system", () => {
     const first = join(dir, "開く 1.qrlproj");
     writeFileSync(first, "");
     const home = freshDir("qrl-data-");
-    const app = await launch({ dataHome: home, args: [first] });
+    const dialogs = join(freshDir(), "answers.jsonl");
+    writeFileSync(dialogs, "");
+    const app = await launch({ dataHome: home, args: [first], env: { QRL_DIALOG_SCRIPT: dialogs } });
 
-    // A second launch hands its file to the running program and ends.
+    // The page's frame takes the queued path with its own frontend_ready and opens it.
+    await waitFor("queued file opened", async () => (await app.invoke("plugin:window|title")).ok === "開く 1 - Quorlin Writer");
+    expect(await app.invoke("frontend_ready")).toEqual({ ok: [] });
+    await app.execute(`window.__opened = []; window.__QRL_HOST__.listen("open-file", (e) => window.__opened.push(e.payload));`);
+
+    // Later launches hand their files to the running program and end.
     const second = join(dir, "second draft.QRLDRAFT");
     writeFileSync(second, "");
     expect(await runPlain([second], { XDG_DATA_HOME: home })).toBe(0);
-
-    await app.execute(`window.__opened = []; window.__QRL_HOST__.listen("open-file", (e) => window.__opened.push(e.payload));`);
-    expect(await app.invoke("frontend_ready")).toEqual({ ok: [first, second] });
-    expect(await app.invoke("frontend_ready")).toEqual({ ok: [] });
-
     const third = join(dir, "三.txt");
     writeFileSync(third, "");
     expect(await runPlain([third, "https://example.invalid/x"], { XDG_DATA_HOME: home })).toBe(0);
-    const events = await waitFor("open-file event", () =>
-      app.execute<string[][]>("return window.__opened.length ? window.__opened : null"),
+    const events = await waitFor("open-file events", () =>
+      app.execute<string[][]>("return window.__opened.length === 2 ? window.__opened : null"),
     );
-    expect(events).toEqual([[third]]);
+    expect(events).toEqual([[second], [third]]);
+    await waitFor("third file opened", async () => (await app.invoke("plugin:window|title")).ok === "三 - Quorlin Writer");
     expect(statSync(third).size).toBe(0);
   });
 });

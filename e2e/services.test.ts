@@ -71,8 +71,12 @@ describe("platform services", () => {
   });
 
   it("lets a page with a close guard decide whether the window closes", async () => {
-    const app = await Program.launch();
+    // The page's own guard asks about unsaved work; the closed question box keeps the window.
+    const d = scriptedDialogs();
+    const app = await Program.launch({ env: { QRL_DIALOG_SCRIPT: d.script } });
     running.push(app);
+    await waitFor("editor", () => app.execute<boolean>(`return !!document.querySelector(".ProseMirror")`));
+    await app.execute(`const pm = document.querySelector(".ProseMirror"); pm.focus(); document.execCommand("insertText", false, "未保存");`);
     await app.executeAsync(
       `const done = arguments[arguments.length - 1];
        window.__closeRequests = 0;
