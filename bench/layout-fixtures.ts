@@ -2,6 +2,7 @@
 // benchmark and the in-browser run. No test framework here: plain functions that return figures.
 
 import { EditorState, TextSelection, type Transaction } from "prosemirror-state";
+import { EditorView } from "prosemirror-view";
 import { encodeBody } from "../web/model/body";
 import { enterCommand } from "../web/editor/commands";
 import { docFromText } from "../web/editor/convert";
@@ -141,4 +142,60 @@ export function measureFullLayout(body: string, runs: number): Stats {
     if (i >= 2) samples.push(t1 - t0);
   }
   return stats(samples);
+}
+
+/** The same edit through an editor view (needs a DOM): ours with every plugin, bare with none. */
+export function measureView(body: string, kind: EditKind, n: number): { ours: Stats; bare: Stats } {
+  const { state: prepared, pos } = preparedState(body);
+  const barePrepared = EditorState.create({ schema: ScreenplaySchema, doc: prepared.doc, selection: prepared.selection });
+  const run = (start: EditorState, withDerive: boolean) => {
+    const host = document.createElement("div");
+    document.body.appendChild(host);
+    const view = new EditorView(host, { state: start });
+    const samples: number[] = [];
+    for (let i = 0; i < n + 10; i++) {
+      const tr = editTransaction(start, kind, pos);
+      const t0 = performance.now();
+      view.dispatch(tr);
+      if (withDerive) derivedSignature(deriveDocument(view.state.doc));
+      const t1 = performance.now();
+      if (i >= 10) samples.push(t1 - t0);
+      view.updateState(start);
+    }
+    view.destroy();
+    host.remove();
+    return stats(samples);
+  };
+  return { ours: run(prepared, true), bare: run(barePrepared, false) };
+}
+
+const fmt = (s: Stats) => `median ${s.median.toFixed(3)} ms, p99 ${s.p99.toFixed(3)} ms`;
+
+/**
+ * Every measurement of the layout benchmark, reported line by line through `log`. `withView` adds the
+ * editor-view comparison (needs a DOM).
+ */
+export function runLayoutBenchmark(log: (line: string) => void, runs: number, withView: boolean): void {
+  const sizes = [20, 200, 400].map((p) => ({ target: p, ...scriptOfPages(p) }));
+  for (const kind of ["type", "enter"] as const) {
+    const medians: Record<number, number> = {};
+    for (const s of sizes) {
+      const r = measureEdits(s.body, kind, runs);
+      medians[s.target] = r.ours.median;
+      log(`[layout] ${kind} @ ${s.pages} pages: ours ${fmt(r.ours)}; bare state ${fmt(r.bare)}; ratio ${(r.ours.median / r.bare.median).toFixed(2)}`);
+    }
+    log(`[layout] ${kind}: 400/20 ratio of medians ${(medians[400] / medians[20]).toFixed(2)} (goal <= 1.3)`);
+  }
+  for (const s of sizes) log(`[layout] typing run of 200 characters @ ${s.pages} pages: ${fmt(measureTypingRun(s.body, 200))}`);
+  log(`[layout] full layout @ ${sizes[1].pages} pages: ${fmt(measureFullLayout(sizes[1].body, 15))} (goal <= 150 ms)`);
+  if (!withView) return;
+  const viewRuns = Math.max(20, runs >> 2);
+  for (const s of sizes) {
+    const medians: number[] = [];
+    for (const kind of ["type", "enter"] as const) {
+      const v = measureView(s.body, kind, viewRuns);
+      medians.push(v.ours.median / v.bare.median);
+      log(`[layout] view ${kind} @ ${s.pages} pages: ours ${fmt(v.ours)}; bare view ${fmt(v.bare)}; ratio ${(v.ours.median / v.bare.median).toFixed(2)} (goal <= 1.5)`);
+    }
+  }
 }

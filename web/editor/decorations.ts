@@ -300,14 +300,22 @@ function samePlacement(a: PageStructure, i: number, b: PageStructure, j: number)
  * other page breaks or another scene number. Lines without any of these in both documents, and
  * lines before the first change, are placed as before.
  */
-function linesToRebuild(oldDoc: PMNode, doc: PMNode, oldVp: LineRange | null, vp: LineRange | null): number[] {
-  const c = firstDiffLine(oldDoc, doc);
-  const lastNew = lastDiffLine(oldDoc, doc, c);
+function linesToRebuild(
+  oldDoc: PMNode,
+  doc: PMNode,
+  c: number,
+  lastNew: number,
+  withNext: boolean,
+  oldVp: LineRange | null,
+  vp: LineRange | null,
+): number[] {
   const delta = doc.childCount - oldDoc.childCount;
   const lastOld = lastNew - delta;
   const lines: number[] = [];
   for (let i = c; i <= lastNew; i++) lines.push(i);
   const later = new Set<number>();
+  // Its decorations were dropped before mapping (see applyDocChange).
+  if (withNext && lastNew + 1 < doc.childCount) later.add(lastNew + 1);
   if (delta === 0 && lastNew >= c && carryStructure(oldDoc, doc, c, lastNew)) {
     carryDerived(oldDoc, doc, c, lastNew);
   } else {
@@ -349,10 +357,29 @@ function decorationsInRanges(set: DecorationSet, ranges: [number, number][]): De
 }
 
 function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null): LayoutState {
+  const oldDoc = tr.before;
   const doc = tr.doc;
   const dom = prev.dom;
-  let set = prev.set.map(tr.mapping, doc);
-  const lines = linesToRebuild(tr.before, doc, prev.vp, vp);
+  const c = firstDiffLine(oldDoc, doc);
+  const lastNew = lastDiffLine(oldDoc, doc, c);
+  const delta = doc.childCount - oldDoc.childCount;
+  const lastOld = lastNew - delta;
+  // A change that reaches a decorated line's boundary makes the toolkit rebuild the decoration tree
+  // of the whole document while mapping. The changed lines are rebuilt anyway, so their decorations
+  // go before the mapping; so do those of the line after them when lines were added, removed or
+  // replaced (an inserted line begins at its boundary). Typing inside one line touches no boundary.
+  const withNext = delta !== 0 || lastNew > c;
+  let from = 0;
+  for (let i = 0; i < c; i++) from += oldDoc.child(i).nodeSize;
+  let to = from;
+  for (let i = c; i <= lastOld + (withNext ? 1 : 0) && i < oldDoc.childCount; i++) to += oldDoc.child(i).nodeSize;
+  let set = prev.set;
+  if (to > from) {
+    const dropped = decorationsInside(set, from, to);
+    if (dropped.length) set = set.remove(dropped);
+  }
+  set = set.map(tr.mapping, doc);
+  const lines = linesToRebuild(oldDoc, doc, c, lastNew, withNext, prev.vp, vp);
   if (lines.length) {
     const ranges: [number, number][] = [];
     const fresh: Decoration[] = [];

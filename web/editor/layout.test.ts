@@ -96,7 +96,7 @@ describe("page layout decorations", () => {
   });
 
   it("typing inside a line without a new column rebuilds only that line", () => {
-    const lines = Array.from({ length: 12 }, (_, i) => (i % 3 === 0 ? "d:太郎/" + fw(30) : cols(1)));
+    const lines = Array.from({ length: 12 }, (_, i) => (i % 3 === 0 ? "d:太郎/" + fw(30) : cols(2)));
     let state = layoutState(lines);
     const offsetOf = (i: number) => {
       let p = 0;
