@@ -70,9 +70,11 @@ export function EditorScreen({ onHandle }: EditorScreenProps) {
     editor.current?.setText(appStore.getState().text);
   }, [docLoadId]);
 
-  // Measuring hooks for browser drivers: development builds, or builds made with VITE_QRL_BENCH=1.
+  // Measuring hooks for browser drivers: development builds, builds made with VITE_QRL_BENCH=1, and
+  // any page under WebDriver control (the end-to-end tests and benchmarks drive the real program).
   useEffect(() => {
-    if (!(import.meta.env.DEV || import.meta.env.VITE_QRL_BENCH === "1")) return;
+    const wanted = import.meta.env.DEV || import.meta.env.VITE_QRL_BENCH === "1" || navigator.webdriver === true;
+    if (!wanted) return;
     window.__qrlEditorBench = createEditorBench(
       () => editor.current,
       () => appStore.getState().docDerived?.pageCount ?? 1,

@@ -125,15 +125,19 @@ export function updateDrawnCaret(
     hideDrawnCaret(container, bar);
     return;
   }
-  bar.style.left = `${place.left}px`;
-  bar.style.top = `${place.top}px`;
-  bar.style.width = `${place.width}px`;
-  container.classList.add("pm-drawn-caret-host");
+  const left = `${place.left}px`;
+  const top = `${place.top}px`;
+  const width = `${place.width}px`;
+  if (bar.style.left !== left) bar.style.left = left;
+  if (bar.style.top !== top) bar.style.top = top;
+  if (bar.style.width !== width) bar.style.width = width;
+  if (!container.classList.contains("pm-drawn-caret-host")) container.classList.add("pm-drawn-caret-host");
   if (bar.parentNode !== container) container.appendChild(bar);
 }
 
 /** Removes the bar and gives the native caret back. */
 export function hideDrawnCaret(container: HTMLElement, bar: HTMLElement): void {
-  bar.remove();
-  container.classList.remove("pm-drawn-caret-host");
+  // Touch the DOM only when something shows: every write costs the next frame a layout.
+  if (bar.parentNode) bar.remove();
+  if (container.classList.contains("pm-drawn-caret-host")) container.classList.remove("pm-drawn-caret-host");
 }

@@ -64,14 +64,32 @@ export function summarize(samples: number[]): { median: number; p99: number; max
   return { median: quantile(sorted, 0.5), p99: quantile(sorted, 0.99), max: sorted[sorted.length - 1] ?? NaN, n: sorted.length };
 }
 
+/** Keystroke timings: input event to painted frame, and the part spent before the engine returns. */
+export interface TypingSummary {
+  median: number;
+  p99: number;
+  max: number;
+  n: number;
+  /** Median and 99th percentile of the synchronous part (input event to the end of the insertion). */
+  syncMedian: number;
+  syncP99: number;
+  /** Every sample, input event to painted frame, in order. */
+  samples: number[];
+  /** Every synchronous part, in order. */
+  sync: number[];
+}
+
 export interface EditorBench {
   /** Loads a script of `pages` pages and answers ms until the frame after it is painted. */
   open(pages: number): Promise<number>;
   /**
-   * Types `count` characters one by one at the caret (after putting it in line `line`), each through
-   * the engine's own text insertion, and answers the time from each input event to the painted frame.
+   * Types `count` characters one by one at the caret (after putting it in line `line`; -1 keeps it
+   * where it is), each through the engine's own text insertion, and answers the time from each input
+   * event to the painted frame.
    */
-  typing(count: number, line?: number): Promise<{ median: number; p99: number; max: number; n: number }>;
+  typing(count: number, line?: number): Promise<TypingSummary>;
+  /** Loads a body text into the editor and resolves after the next painted frame. */
+  load(text: string): Promise<void>;
   /** Page count the editor last derived. */
   pageCount(): number;
 }
@@ -92,9 +110,10 @@ export function createEditorBench(handle: () => EditorHandle | null, pageCount: 
     async typing(count, line = 3) {
       const editor = handle();
       if (!editor) throw new Error("editor not mounted");
-      editor.goToBlock(line);
+      if (line >= 0) editor.goToBlock(line);
       await afterNextPaint();
       const samples: number[] = [];
+      const sync: number[] = [];
       const chars = "あいうえおかきくけこ";
       for (let i = 0; i < count; i++) {
         let t0 = 0;
@@ -105,10 +124,18 @@ export function createEditorBench(handle: () => EditorHandle | null, pageCount: 
         const before = performance.now();
         document.execCommand("insertText", false, chars[i % chars.length]);
         if (!t0) t0 = before;
+        sync.push(performance.now() - t0);
         const t1 = await afterNextPaint();
         samples.push(t1 - t0);
       }
-      return summarize(samples);
+      const s = summarize(sync);
+      return { ...summarize(samples), syncMedian: s.median, syncP99: s.p99, samples, sync };
+    },
+    async load(text) {
+      const editor = handle();
+      if (!editor) throw new Error("editor not mounted");
+      editor.setText(text);
+      await afterNextPaint();
     },
     pageCount,
   };

@@ -1,0 +1,121 @@
+// The editor in a real engine: opening a 200-page script (built, laid out, painted) and the time from
+// a keystroke's input event to the next painted frame. Runs in the real program (WebKitGTK, through
+// WebKitWebDriver) when it is built and a display is there; otherwise in Chromium over the built page.
+import { existsSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { it } from "vitest";
+import { Program, programPath, repoRoot, waitFor } from "../e2e/harness";
+
+const PAGES = 200;
+const OPEN_RUNS = 5;
+const KEYSTROKES = 200;
+/** Keystrokes per page call: a driver's script timeout must not cut a long run short. */
+const CHUNK = 25;
+
+interface Summary {
+  median: number;
+  p99: number;
+  max: number;
+  n: number;
+  syncMedian: number;
+  syncP99: number;
+  samples: number[];
+  sync: number[];
+}
+
+function quantile(xs: number[], q: number): number {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
+}
+
+/** Types `count` keystrokes at line `line` in chunks and summarizes all of them. */
+async function typing(call: PageCall, count: number, line: number): Promise<Summary> {
+  const samples: number[] = [];
+  const sync: number[] = [];
+  for (let done = 0; done < count; done += CHUNK) {
+    // Only the first chunk places the caret; later ones go on where typing stopped.
+    const r = await call<Summary>(`window.__qrlEditorBench.typing(${Math.min(CHUNK, count - done)}, ${done === 0 ? line : -1})`);
+    samples.push(...r.samples);
+    sync.push(...r.sync);
+  }
+  return {
+    median: quantile(samples, 0.5),
+    p99: quantile(samples, 0.99),
+    max: Math.max(...samples),
+    n: samples.length,
+    syncMedian: quantile(sync, 0.5),
+    syncP99: quantile(sync, 0.99),
+    samples,
+    sync,
+  };
+}
+
+/** Runs a page function of the editor's measuring object and answers its result. */
+type PageCall = <T>(expression: string) => Promise<T>;
+
+async function measure(call: PageCall): Promise<void> {
+  const fmt = (s: Summary) =>
+    `median ${s.median.toFixed(2)} ms, p99 ${s.p99.toFixed(2)} ms, max ${s.max.toFixed(2)} ms (n ${s.n}); ` +
+    `synchronous part median ${s.syncMedian.toFixed(2)} ms, p99 ${s.syncP99.toFixed(2)} ms`;
+  await call<number>("window.__qrlEditorBench.open(1)");
+  const baseline = await typing(call, KEYSTROKES, 3);
+  console.log(`keystroke to painted frame, 1-page script (engine baseline): ${fmt(baseline)}`);
+  const opens: number[] = [];
+  for (let i = 0; i < OPEN_RUNS; i++) opens.push(await call<number>(`window.__qrlEditorBench.open(${PAGES})`));
+  const pages = await call<number>("Promise.resolve(window.__qrlEditorBench.pageCount())");
+  const sorted = [...opens].sort((a, b) => a - b);
+  console.log(
+    `open ${PAGES}-page script (${pages} pages): median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, ` +
+      `first ${opens[0].toFixed(1)} ms, all ${opens.map((x) => x.toFixed(0)).join(" ")} (goal <= 300 ms)`,
+  );
+  const early = await typing(call, KEYSTROKES, 3);
+  console.log(`keystroke to painted frame, page 1: ${fmt(early)} (goal p99 <= 16 ms)`);
+  const middle = await typing(call, KEYSTROKES, 700);
+  console.log(`keystroke to painted frame, mid-script: ${fmt(middle)} (goal p99 <= 16 ms)`);
+}
+
+async function inWebKit(): Promise<void> {
+  const app = await Program.launch();
+  try {
+    await waitFor("editor", () => app.execute<boolean>("return !!window.__qrlEditorBench"));
+    console.log("engine: WebKitGTK (real program)");
+    await measure((expression) =>
+      app.executeAsync(`const done = arguments[arguments.length - 1]; ${expression}.then(done, (e) => done(String(e)));`),
+    );
+  } finally {
+    await app.close();
+  }
+}
+
+async function inChromium(): Promise<void> {
+  const dist = join(repoRoot, "web-dist");
+  if (!existsSync(join(dist, "index.html"))) {
+    console.log("editor bench skipped: no built page (run scripts/build.sh) and no real program");
+    return;
+  }
+  const { preview } = await import("vite");
+  const { chromium } = await import("playwright-core");
+  const server = await preview({ configFile: join(repoRoot, "vite.config.ts"), preview: { port: 0, strictPort: false }, logLevel: "silent" });
+  const context = await chromium.launchPersistentContext(mkdtempSync(join(tmpdir(), "qrl-bench-")), {
+    executablePath: "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+    viewport: { width: 1400, height: 1000 },
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto(server.resolvedUrls!.local[0]);
+    await page.waitForFunction(() => !!window.__qrlEditorBench);
+    console.log("engine: Chromium (stand-in; WebKit is the judge)");
+    await measure((expression) => page.evaluate(expression));
+  } finally {
+    await context.close();
+    await server.close();
+  }
+}
+
+it("editor: open a 200-page script, keystroke to painted frame", async () => {
+  if (existsSync(programPath) && process.env.DISPLAY) await inWebKit();
+  else await inChromium();
+});
