@@ -1,0 +1,172 @@
+// The script editor in the real engine: columns broken where the layout says, pages placed on their
+// sheets, typing re-breaking a line, and the manuscript in the light and dark themes.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { encodeBody, runTcyRanges, type Block } from "../web/model/body";
+import { breakColumns, columnCapacity, nameExtraCells, packPages, sheetPitch, columnsNeeded } from "../web/editor/grid";
+import { Program, waitFor } from "./harness";
+
+interface MeasuredLine {
+  cls: string;
+  /** Per code unit of the line's layout text: centre x and top y in unzoomed px from the container's top left. */
+  units: Array<[number, number]>;
+}
+
+const measureScript = `
+  const prose = document.querySelector(".qrl-prose");
+  const root = prose.querySelector(".ProseMirror");
+  const c = prose.getBoundingClientRect();
+  const z = c.width / prose.offsetWidth;
+  const lines = [];
+  for (const line of root.querySelectorAll(":scope > .pm-line")) {
+    const target = line.classList.contains("pm-line--dialog") ? line.querySelector(".pm-dialog-body") : line;
+    const walker = document.createTreeWalker(target, NodeFilter.SHOW_TEXT, {
+      acceptNode: (n) => (n.parentElement.closest("[contenteditable=false]") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+    });
+    const units = [];
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      // Characters set upright together stand where their combined box stands.
+      const tcy = n.parentElement.closest(".pm-tcy");
+      for (let i = 0; i < n.length; i++) {
+        const r = document.createRange();
+        r.setStart(n, i);
+        r.setEnd(n, i + 1);
+        const b = tcy ? tcy.getBoundingClientRect() : r.getBoundingClientRect();
+        units.push([(b.left + b.width / 2 - c.left) / z, (b.top - c.top) / z]);
+      }
+    }
+    lines.push({ cls: line.className, units });
+  }
+  return { width: prose.offsetWidth, lines };
+`;
+
+/** Offsets where a new column starts, read from where the characters stand. */
+function measuredBreaks(units: Array<[number, number]>): number[] {
+  const out: number[] = [];
+  for (let i = 1; i < units.length; i++) if (Math.abs(units[i][0] - units[i - 1][0]) > 8) out.push(i);
+  return out;
+}
+
+function layoutOf(b: Block) {
+  const reduce = b.type === "dialog" ? nameExtraCells(b.character ?? "") : 0;
+  return {
+    breaks: breakColumns(b.text, columnCapacity(b.type, undefined, reduce), runTcyRanges(b.runs)),
+    need: columnsNeeded(b.text, b.type, undefined, reduce, runTcyRanges(b.runs)),
+  };
+}
+
+/** Expected centre x of every column of every line: pages from the right edge, 32 px a column. */
+function expectedColumnX(blocks: Block[], width: number): number[][] {
+  const layouts = blocks.map(layoutOf);
+  const pages = packPages(blocks.map((b, i) => ({ cols: layouts[i].need, splittable: b.type !== "scene" && layouts[i].need > 1 })));
+  const xs: number[][] = blocks.map(() => []);
+  pages.forEach((page, p) => {
+    let u = 0;
+    for (const piece of page) {
+      for (let k = 0; k < piece.cols; k++) xs[piece.index].push(width - p * sheetPitch - (u + k) * 32 - 16);
+      u += piece.cols;
+    }
+  });
+  return xs;
+}
+
+const kana = "あいうえおかきくけこさしすせそたちつてとなにぬねの";
+const filler = (n: number, seed: number) => Array.from({ length: n }, (_, i) => kana[(i + seed) % kana.length]).join("");
+
+const script: Block[] = [
+  { type: "scene", text: "駅前ロータリー（夜）" },
+  // The 。 after the 23rd character hangs at the foot of the full column.
+  { type: "action", text: `${filler(23, 0)}。${filler(30, 3)}` },
+  // A 7-character name pushes the speech's first column down by four cells.
+  { type: "dialog", character: "ジョン・スミス", text: `${filler(40, 5)}」` },
+  { type: "action", text: "午前12時、雨。", runs: [{ text: "午前" }, { text: "12", marks: ["tcy"] }, { text: "時、雨。" }] },
+  { type: "dialog", character: "花子", text: filler(60, 7) },
+  ...Array.from({ length: 14 }, (_, i): Block => ({ type: "action", text: filler(40 + (i % 5) * 7, i) })),
+  { type: "scene", text: "病院・廊下", variant: "normal-cross" },
+  ...Array.from({ length: 8 }, (_, i): Block => ({ type: "action", text: filler(50, i + 2) })),
+];
+
+let app: Program;
+
+beforeAll(async () => {
+  app = await Program.launch();
+  await waitFor("editor", () => app.execute<boolean>("return !!window.__qrlEditorBench"));
+});
+
+afterAll(async () => {
+  await app?.close();
+});
+
+async function load(blocks: Block[]): Promise<{ width: number; lines: MeasuredLine[] }> {
+  await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.load(arguments[0]).then(() => done(null));`, encodeBody(blocks));
+  return app.execute(measureScript);
+}
+
+describe("the editor in WebKitGTK", () => {
+  it("breaks every line into the columns the layout computes and places them on their sheets", async () => {
+    const { width, lines } = await load(script);
+    expect(lines).toHaveLength(script.length);
+    const pageCount = await app.execute<number>("return window.__qrlEditorBench.pageCount()");
+    expect(pageCount).toBeGreaterThanOrEqual(3);
+    expect(width).toBe(688 * pageCount - 86);
+
+    const columnX = expectedColumnX(script, width);
+    script.forEach((block, i) => {
+      const { units } = lines[i];
+      expect(units.length, `line ${i} length`).toBe(block.text.length);
+      expect(measuredBreaks(units), `line ${i} breaks`).toEqual(layoutOf(block).breaks);
+      const starts = [0, ...layoutOf(block).breaks];
+      starts.forEach((offset, k) => {
+        expect(Math.abs(units[offset][0] - columnX[i][k]), `line ${i} column ${k} at x ${units[offset][0]}`).toBeLessThan(3);
+      });
+    });
+  });
+
+  it("starts text at the cells of its line type", async () => {
+    const { lines } = await load(script);
+    const cell = (i: number, offset = 0) => Math.round(lines[i].units[offset][1] / 16);
+    expect(cell(0)).toBe(4); // scene heading
+    expect(cell(0, layoutOf(script[0]).breaks[0] ?? 0)).toBe(4);
+    expect(cell(1)).toBe(10); // action
+    expect(cell(1, 24)).toBe(10); // its second column, after the hanging 。
+    expect(cell(2)).toBe(8 + 4); // speech after a 7-character name
+    expect(cell(2, layoutOf(script[2]).breaks[0])).toBe(8); // its continuation column
+    expect(cell(4)).toBe(8); // speech after a 2-character name
+  });
+
+  it("re-breaks a line as it is typed into", async () => {
+    await load([{ type: "action", text: filler(23, 0) }]);
+    let { lines } = await app.execute<{ lines: MeasuredLine[] }>(measureScript);
+    expect(measuredBreaks(lines[0].units)).toEqual([]);
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.typing(2, 0).then(() => done(null));`);
+    ({ lines } = await app.execute<{ lines: MeasuredLine[] }>(measureScript));
+    expect(lines[0].units).toHaveLength(25);
+    expect(measuredBreaks(lines[0].units)).toEqual([23]);
+  });
+
+  it("colours the manuscript from the theme and sets punctuation upright", async () => {
+    await load(script);
+    // Show the first sheets (the paper grows to the left).
+    await app.execute(`const s = document.querySelector(".qrl-editor-screen"); s.scrollLeft = s.scrollWidth;`);
+    const look = (theme: string) =>
+      app.execute<{ paper: string; ink: string; feature: string }>(
+        `document.documentElement.setAttribute("data-theme", arguments[0]);
+         const root = document.querySelector(".qrl-prose .ProseMirror");
+         return {
+           paper: getComputedStyle(document.querySelector(".qrl-sheet-bg")).backgroundColor,
+           ink: getComputedStyle(root).color,
+           feature: getComputedStyle(root).fontFeatureSettings,
+         };`,
+        theme,
+      );
+    const light = await look("light");
+    expect(light.paper).toBe("rgb(255, 255, 255)");
+    expect(light.ink).toBe("rgb(15, 23, 42)");
+    expect(light.feature).toMatch(/vert/);
+    await app.screenshot("editor-light.png");
+    const dark = await look("dark");
+    expect(dark.paper).toBe("rgb(18, 22, 29)");
+    expect(dark.ink).toBe("rgb(229, 231, 235)");
+    await app.screenshot("editor-dark.png");
+    await look("light");
+  });
+});
