@@ -7,7 +7,7 @@ import { appendFileSync, existsSync, readFileSync, writeFileSync } from "node:fs
 import { join } from "node:path";
 import { encodeBody } from "../web/model/body";
 import { emptyDraftContent, newDraft, parseProject, serializeProject, type Project } from "../web/model/project";
-import { Program, freshDir, runPlain, waitFor } from "./harness";
+import { Program, dropFiles, freshDir, runPlain, waitFor } from "./harness";
 
 let running: Program[] = [];
 async function launch(...args: Parameters<typeof Program.launch>): Promise<Program> {
@@ -242,5 +242,30 @@ describe("the main road", () => {
     expect(await app.exitCode()).toBe(0);
     expect(d.questions()).toHaveLength(2);
     expect(existsSync(recovery)).toBe(false);
+  });
+
+  it("opens the last project file dropped on the window and refuses a PDF", async () => {
+    const d = scriptedDialogs();
+    const app = await launch({ dataHome: await japaneseHome(), env: d.env });
+    await frameReady(app);
+    const dir = freshDir();
+    const projectFile = join(dir, "落とした台本.qrlproj");
+    writeFileSync(projectFile, serializeProject(twoDraftProject()));
+    const pdf = join(dir, "資料.pdf");
+    writeFileSync(pdf, "%PDF-1.4\n");
+
+    await dropFiles([projectFile]);
+    await editorShows(app, "おはよう。");
+    await windowTitle(app, "夜の駅 - Quorlin Writer");
+
+    await dropFiles([pdf]);
+    await waitFor("refusal", () => d.questions().length === 1);
+    expect(d.questions()[0]).toMatchObject({
+      type: "message",
+      kind: "error",
+      title: "ファイル読み込みエラー",
+      message: "適切なファイル形式でありません。",
+    });
+    expect(await editorText(app)).toContain("おはよう。");
   });
 });

@@ -50,4 +50,20 @@ describe("installFileDrop", () => {
     expect(handler.onDroppedDraftFile.mock.calls).toEqual([["/a/b.qrldraft"]]);
     expect(host.listening("window-file-drop")).toBe(0);
   });
+
+  it("keeps dropped files out of the page, but not text dragged inside it", async () => {
+    const { installFileDrop } = await import("./fileDrop");
+    const remove = installFileDrop({ onDroppedTextFile: vi.fn(), onDroppedDraftFile: vi.fn(), onRejected: vi.fn() });
+    const drop = (types: string[]) => {
+      const e = new Event("drop", { bubbles: true, cancelable: true });
+      Object.defineProperty(e, "dataTransfer", { value: { types } });
+      document.body.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    expect(drop(["Files", "text/uri-list"])).toBe(true);
+    expect(drop(["text/uri-list"])).toBe(true);
+    expect(drop(["text/html", "text/plain"])).toBe(false);
+    remove();
+    expect(drop(["Files"])).toBe(false);
+  });
 });

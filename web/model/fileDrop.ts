@@ -31,8 +31,23 @@ export function routeDrop(paths: readonly string[], handler: FileDropHandler): v
   }
 }
 
+/** True when a drag brings files from outside the page rather than text from inside it. */
+export function carriesFiles(data: Pick<DataTransfer, "types"> | null): boolean {
+  if (!data) return false;
+  const types = Array.from(data.types);
+  return types.includes("Files") || types.includes("text/uri-list");
+}
+
+// A file dropped on the editor would otherwise also land in the script as its address.
+function keepFilesOutOfPage(e: DragEvent): void {
+  if (!carriesFiles(e.dataTransfer)) return;
+  e.preventDefault();
+  e.stopPropagation();
+}
+
 /** Subscribes to drops on the window; answers the function that ends the subscription. */
 export function installFileDrop(handler: FileDropHandler): () => void {
+  window.addEventListener("drop", keepFilesOutOfPage, true);
   let gone = false;
   let unlisten: (() => void) | undefined;
   onFileDrop((paths) => void routeDrop(paths, handler)).then(
@@ -46,5 +61,6 @@ export function installFileDrop(handler: FileDropHandler): () => void {
   return () => {
     gone = true;
     unlisten?.();
+    window.removeEventListener("drop", keepFilesOutOfPage, true);
   };
 }
