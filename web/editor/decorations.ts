@@ -382,21 +382,89 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
   const lines = linesToRebuild(oldDoc, doc, c, lastNew, withNext, prev.vp, vp);
   if (lines.length) {
     const ranges: [number, number][] = [];
-    const fresh: Decoration[] = [];
+    const groups: LineGroup[] = [];
     // `lines` is ascending: walk the offsets forward once.
     let index = 0;
     let offset = 0;
     for (const i of lines) {
       for (; index < i; index++) offset += doc.child(index).nodeSize;
-      const size = doc.child(i).nodeSize;
-      ranges.push([offset, offset + size]);
-      lineDecorations(doc, i, offset, vp, dom, fresh);
+      const node = doc.child(i);
+      ranges.push([offset, offset + node.nodeSize]);
+      const decos: Decoration[] = [];
+      lineDecorations(doc, i, offset, vp, dom, decos);
+      groups.push({ node, offset, decos });
     }
     const stale = decorationsInRanges(set, ranges);
     if (stale.length) set = set.remove(stale);
-    if (fresh.length) set = set.add(doc, fresh);
+    set = addLines(set, doc, groups);
   }
   return new LayoutStateImpl(set, doc, vp, dom);
+}
+
+interface LineGroup {
+  node: PMNode;
+  offset: number;
+  decos: Decoration[];
+}
+
+type DecorationSetCtor = new (local: Decoration[], children: (number | DecorationSet)[]) => DecorationSet;
+type CopyableDecoration = Decoration & { copy(from: number, to: number): Decoration };
+
+function byPos(a: Decoration, b: Decoration): number {
+  return a.from - b.from || a.to - b.to;
+}
+
+/**
+ * Adds the decorations of lines that hold none at the moment. The toolkit's own `add` walks every
+ * line of the document to place them; here each line's set is built on its own and put in place,
+ * so the cost follows the lines added, not the length of the script.
+ */
+function addLines(set: DecorationSet, doc: PMNode, groups: LineGroup[]): DecorationSet {
+  const inner = set as unknown as SetInternals;
+  const local = inner.local.slice();
+  const children = inner.children.slice();
+  const fallback: Decoration[] = [];
+  let changed = false;
+  for (const { node, offset, decos } of groups) {
+    const end = offset + node.nodeSize;
+    const inside: Decoration[] = [];
+    for (const d of decos) {
+      if (d.from > offset && d.to < end) inside.push((d as CopyableDecoration).copy(d.from - offset - 1, d.to - offset - 1));
+      else {
+        let lo = 0;
+        let hi = local.length;
+        while (lo < hi) {
+          const mid = (lo + hi) >> 1;
+          if (byPos(local[mid], d) <= 0) lo = mid + 1;
+          else hi = mid;
+        }
+        local.splice(lo, 0, d);
+        changed = true;
+      }
+    }
+    if (!inside.length) continue;
+    let lo = 0;
+    let hi = children.length / 3;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if ((children[mid * 3] as number) < offset) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo * 3 < children.length && children[lo * 3] === offset) {
+      // The line still has decorations of its own: let the toolkit merge them.
+      for (const d of decos) if (d.from > offset && d.to < end) fallback.push(d);
+      continue;
+    }
+    const childSet = DecorationSet.create(node, inside);
+    if (childSet === DecorationSet.empty) continue;
+    children.splice(lo * 3, 0, offset, end, childSet);
+    changed = true;
+  }
+  let out = set;
+  if (changed) {
+    out = local.length || children.length ? new (DecorationSet as unknown as DecorationSetCtor)(local, children) : DecorationSet.empty;
+  }
+  return fallback.length ? out.add(doc, fallback) : out;
 }
 
 // The signature is made only when asked for: the update itself compares page structures.

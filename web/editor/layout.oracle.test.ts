@@ -6,6 +6,7 @@ import { joinBackward, joinForward } from "prosemirror-commands";
 import { redo, undo } from "prosemirror-history";
 import type { Node as PMNode } from "prosemirror-model";
 import { type Command, type EditorState, TextSelection } from "prosemirror-state";
+import type { Decoration, DecorationSet } from "prosemirror-view";
 import { describe, expect, it } from "vitest";
 import type { BlockType } from "../model/body";
 import {
@@ -128,8 +129,29 @@ function step(r: Random, state: EditorState): EditorState {
   return runCommand(state, removeEmptyDialog);
 }
 
+// The set's own structure, as the view reads it: top-level decorations sorted by position, and one
+// child set per decorated line, in order, each spanning exactly that line.
+function checkStructure(set: DecorationSet, doc: PMNode) {
+  const inner = set as unknown as { local: Decoration[]; children: (number | DecorationSet)[] };
+  for (let i = 1; i < inner.local.length; i++) {
+    const a = inner.local[i - 1];
+    const b = inner.local[i];
+    expect(a.from < b.from || (a.from === b.from && a.to <= b.to)).toBe(true);
+  }
+  let last = -1;
+  for (let i = 0; i < inner.children.length; i += 3) {
+    const start = inner.children[i] as number;
+    const end = inner.children[i + 1] as number;
+    expect(start).toBeGreaterThan(last);
+    const node = doc.nodeAt(start);
+    expect(node && start + node.nodeSize).toBe(end);
+    last = start;
+  }
+}
+
 function checkAgainstRebuild(state: EditorState) {
   const layout = decorationsKey.getState(state)!;
+  checkStructure(layout.set, state.doc);
   const fresh = schema.nodeFromJSON(state.doc.toJSON());
   expect(dumpDecorations(layout.set)).toEqual(dumpDecorations(buildDecorations(fresh, layout.vp, new Map())));
   expect(deriveDocument(state.doc)).toEqual(deriveDocument(fresh));
