@@ -212,7 +212,7 @@ describe("the main road", () => {
     expect(existsSync(join(dir, "scan.qrlproj"))).toBe(false);
   });
 
-  it("asks before closing a window with unsaved changes; Cancel keeps it, Don't save closes it", async () => {
+  it("asks before closing or quitting with unsaved changes; Cancel keeps the window, Don't save closes it", async () => {
     const d = scriptedDialogs();
     const app = await launch({ dataHome: await japaneseHome(), env: d.env });
     await frameReady(app);
@@ -237,10 +237,18 @@ describe("the main road", () => {
     expect(await editorText(app)).toContain("まだ保存していない");
     expect(existsSync(recovery)).toBe(true);
 
+    // Quit asks the same question and stops on Cancel too.
+    d.answer("キャンセル");
+    press("ctrl+q");
+    await waitFor("quit question", () => d.questions().length === 2);
+    await new Promise((r) => setTimeout(r, 300));
+    expect(await app.invoke("plugin:window|is_visible")).toEqual({ ok: true });
+    expect(existsSync(recovery)).toBe(true);
+
     d.answer("保存しない");
     void app.invoke("plugin:window|close").catch(() => undefined);
     expect(await app.exitCode()).toBe(0);
-    expect(d.questions()).toHaveLength(2);
+    expect(d.questions().map((q) => q.title)).toEqual(["ファイル保存の確認", "ファイル保存の確認", "ファイル保存の確認"]);
     expect(existsSync(recovery)).toBe(false);
   });
 
