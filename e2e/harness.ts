@@ -156,6 +156,15 @@ export class Program {
     );
   }
 
+  /** Types text into the first element matching the CSS selector, as keyboard input. */
+  async type(selector: string, text: string): Promise<void> {
+    const found = await waitFor(`element ${selector}`, () =>
+      this.command<Record<string, string>>("POST", "/element", { using: "css selector", value: selector }),
+    );
+    const id = Object.values(found)[0];
+    await this.command("POST", `/element/${id}/value`, { text });
+  }
+
   async screenshot(file: string): Promise<void> {
     const b64 = await this.command<string>("GET", "/screenshot");
     mkdirSync(artifactsDir, { recursive: true });

@@ -133,32 +133,52 @@ describe("state that lives between runs", () => {
 });
 
 describe("files opened from the operating system", () => {
-  it("queues paths until the page is ready, then sends them as open-file events", async () => {
+  it("queues paths until the page is ready, then forwards later ones to the running program", async () => {
     const dir = freshDir();
     const first = join(dir, "開く 1.qrlproj");
     writeFileSync(first, "");
     const home = freshDir("qrl-data-");
-    const dialogs = join(freshDir(), "answers.jsonl");
-    writeFileSync(dialogs, "");
-    const app = await launch({ dataHome: home, args: [first], env: { QRL_DIALOG_SCRIPT: dialogs } });
+    const script = join(dir, "dialogs.jsonl");
+    writeFileSync(script, "");
+    // The file named at start arrives before the page listens; the page's hand-over opens it.
+    const app = await launch({ dataHome: home, args: [first], env: { QRL_DIALOG_SCRIPT: script } });
+    const title = () => app.invoke("plugin:window|title").then((a) => a.ok);
+    await waitFor("first file opened", async () => (await title()) === "開く 1 - Quorlin Writer");
 
-    // The page's frame takes the queued path with its own frontend_ready and opens it.
-    await waitFor("queued file opened", async () => (await app.invoke("plugin:window|title")).ok === "開く 1 - Quorlin Writer");
-    expect(await app.invoke("frontend_ready")).toEqual({ ok: [] });
-    await app.execute(`window.__opened = []; window.__QRL_HOST__.listen("open-file", (e) => window.__opened.push(e.payload));`);
-
-    // Later launches hand their files to the running program and end.
-    const second = join(dir, "second draft.QRLDRAFT");
+    // A second launch hands its file to the running program and ends.
+    const second = join(dir, "二本目.qrlproj");
     writeFileSync(second, "");
-    expect(await runPlain([second], { XDG_DATA_HOME: home })).toBe(0);
-    const third = join(dir, "三.txt");
-    writeFileSync(third, "");
-    expect(await runPlain([third, "https://example.invalid/x"], { XDG_DATA_HOME: home })).toBe(0);
-    const events = await waitFor("open-file events", () =>
-      app.execute<string[][]>("return window.__opened.length === 2 ? window.__opened : null"),
-    );
-    expect(events).toEqual([[second], [third]]);
-    await waitFor("third file opened", async () => (await app.invoke("plugin:window|title")).ok === "三 - Quorlin Writer");
-    expect(statSync(third).size).toBe(0);
+    expect(await runPlain([second, "https://example.invalid/x"], { XDG_DATA_HOME: home })).toBe(0);
+    await waitFor("second file opened", async () => (await title()) === "二本目 - Quorlin Writer");
+
+    // The page took everything: a later handshake finds nothing queued, and no question was asked.
+    expect(await app.invoke("frontend_ready")).toEqual({ ok: [] });
+    expect(existsSync(script + ".log")).toBe(false);
+    expect(statSync(second).size).toBe(0);
+  });
+});
+
+describe("closing the window", () => {
+  it("waits for the page's close guard, which asks before unsaved work is lost", async () => {
+    const dir = freshDir();
+    const script = join(dir, "dialogs.jsonl");
+    writeFileSync(script, "");
+    const app = await launch({ env: { QRL_DIALOG_SCRIPT: script } });
+    await app.type(".ProseMirror", "書きかけ");
+    const questions = () => (existsSync(script + ".log") ? readFileSync(script + ".log", "utf8").trim().split("\n") : []);
+
+    // Nothing scripted: the box is closed without a choice, which cancels.
+    void app.invoke("plugin:window|close");
+    await waitFor("save question", () => questions().length === 1);
+    const question = JSON.parse(questions()[0]);
+    expect(question).toMatchObject({ type: "message", kind: "warning" });
+    expect(question.buttons).toHaveLength(3);
+    expect(await app.invoke("plugin:window|is_visible")).toEqual({ ok: true });
+
+    // "Don't save" this time.
+    writeFileSync(script, JSON.stringify(question.buttons[1]) + "\n");
+    void app.invoke("plugin:window|close").catch(() => undefined);
+    expect(await app.exitCode()).toBe(0);
+    expect(questions()).toHaveLength(2);
   });
 });

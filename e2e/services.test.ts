@@ -69,26 +69,6 @@ describe("platform services", () => {
     expect(await app.invoke("plugin:dialog|open", { filters: [{ name: "Text", extensions: ["txt"] }] })).toEqual({ ok: file });
     expect(await app.invoke("plugin:fs|read_text_file", { path: file })).toEqual({ ok: "柱\n\uFFFDx" });
   });
-
-  it("lets a page with a close guard decide whether the window closes", async () => {
-    // The page's own guard asks about unsaved work; the closed question box keeps the window.
-    const d = scriptedDialogs();
-    const app = await Program.launch({ env: { QRL_DIALOG_SCRIPT: d.script } });
-    running.push(app);
-    await waitFor("editor", () => app.execute<boolean>(`return !!document.querySelector(".ProseMirror")`));
-    await app.execute(`const pm = document.querySelector(".ProseMirror"); pm.focus(); document.execCommand("insertText", false, "未保存");`);
-    await app.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       window.__closeRequests = 0;
-       window.__QRL_HOST__.listen("window-close-requested", () => { window.__closeRequests++; }).then(() => done(null));`,
-    );
-    // The same request the window manager's close button makes.
-    void app.invoke("plugin:window|close");
-    await waitFor("close request", () => app.execute<boolean>("return window.__closeRequests === 1"));
-    expect(await app.invoke("plugin:window|is_visible")).toEqual({ ok: true });
-    void app.invoke("plugin:window|destroy").catch(() => undefined);
-    expect(await app.exitCode()).toBe(0);
-  });
 });
 
 describe("files dropped on the window", () => {
