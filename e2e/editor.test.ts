@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody, runTcyRanges, type Block } from "../web/model/body";
 import { breakColumns, columnCapacity, nameExtraCells, packPages, sheetPitch, columnsNeeded } from "../web/editor/grid";
+import { boxClass, buttonClass, overlayClass } from "../web/app/dialogs/looks";
 import { Program, waitFor } from "./harness";
 
 interface MeasuredLine {
@@ -168,5 +169,57 @@ describe("the editor in WebKitGTK", () => {
     expect(dark.ink).toBe("rgb(229, 231, 235)");
     await app.screenshot("editor-dark.png");
     await look("light");
+  });
+});
+
+describe("the application stylesheet in WebKitGTK", () => {
+  /** Puts markup into the page, runs a probe on it, removes it again. */
+  const probe = <T>(html: string, script: string, theme = "light") =>
+    app.execute<T>(
+      `document.documentElement.setAttribute("data-theme", arguments[2]);
+       const host = document.createElement("div");
+       host.innerHTML = arguments[0];
+       document.body.appendChild(host);
+       try { ${script} } finally { host.remove(); document.documentElement.setAttribute("data-theme", "light"); }`,
+      html,
+      script,
+      theme,
+    );
+
+  it("turns dialogs dark through the tokens alone", async () => {
+    const html = `<div class="${overlayClass}" id="veil"><div class="${boxClass} w-96" id="box"><p class="text-slate-700" id="text">x</p><button class="${buttonClass("primary")}" id="ok">OK</button></div></div>`;
+    const read = `const cs = (id, p) => getComputedStyle(document.getElementById(id))[p];
+      return [cs("veil", "backgroundColor"), cs("box", "backgroundColor"), cs("text", "color"), cs("ok", "color"), cs("box", "width")];`;
+    const [veil, box, text, , width] = await probe<string[]>(html, read, "dark");
+    expect(box).toBe("rgb(22, 27, 34)");
+    expect(width).toBe("384px");
+    // The veil is the dark theme's slate-900, a near-white, at 40 %; text in slate-700 turns light.
+    expect(veil).toMatch(/0\.4\)$/);
+    const light = await probe<string[]>(html, read, "light");
+    expect(light[1]).toBe("rgb(255, 255, 255)");
+    expect(light[2]).not.toBe(text);
+  });
+
+  it("answers the pointer three pixels either side of a pane divider", async () => {
+    const html = `<div style="position:fixed;left:0;top:200px;width:300px;z-index:9999;background:white"><div style="height:40px"></div><div class="qrl-pane-divider" id="div"></div><div style="height:40px"></div></div>`;
+    const hits = await probe<boolean[]>(
+      html,
+      `const d = document.getElementById("div"); const r = d.getBoundingClientRect();
+       const at = (y) => document.elementFromPoint(100, y) === d;
+       return [r.height === 1, at(r.top - 2.5), at(r.bottom + 2.5), at(r.top - 5), at(r.bottom + 5)];`,
+    );
+    expect(hits).toEqual([true, true, true, false, false]);
+  });
+
+  it("blinks the carets in steps and keeps the tooltip within 320 px", async () => {
+    const [timing, duration, width] = await probe<string[]>(
+      `<span class="qrl-cover-caret" id="c"></span><div class="qrl-tooltip-bubble" id="t">${"長い説明".repeat(60)}</div>`,
+      `const c = getComputedStyle(document.getElementById("c"));
+       return [c.animationTimingFunction, c.animationDuration, String(document.getElementById("t").getBoundingClientRect().width)];`,
+    );
+    expect(timing).toMatch(/^(steps\(1(, (jump-)?end)?\)|step-end)$/);
+    expect(duration).toBe("1.06s");
+    expect(Number(width)).toBeLessThanOrEqual(320);
+    expect(Number(width)).toBeGreaterThan(300);
   });
 });
