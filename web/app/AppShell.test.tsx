@@ -88,3 +88,37 @@ describe("the application frame in the desktop host", () => {
     expect(host.questions.map((q) => [q.args.title, q.args.message])).toEqual([["ファイル読み込みエラー", "適切なファイル形式でありません。"]]);
   });
 });
+
+describe("the application frame in a browser", () => {
+  it("keeps find working but installs none of the host's keys, guards or title", async () => {
+    removeScriptedHost();
+    const store = await mountFrame();
+    const key = (init: KeyboardEventInit) => {
+      const e = new KeyboardEvent("keydown", { cancelable: true, bubbles: true, ...init });
+      act(() => void window.dispatchEvent(e));
+      return e.defaultPrevented;
+    };
+    expect(key({ key: "s", code: "KeyS", ctrlKey: true })).toBe(false);
+    expect(key({ key: "=", code: "Equal", ctrlKey: true })).toBe(false);
+    expect(store.getState().zoom).toBe(1);
+    expect(key({ key: "f", code: "KeyF", ctrlKey: true })).toBe(true);
+    expect(store.getState().openSearch).toBe(true);
+  });
+});
+
+describe("zoom keys in the desktop host", () => {
+  it("step the zoom and reset it", async () => {
+    const store = await mountFrame();
+    const key = (init: KeyboardEventInit) =>
+      act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { cancelable: true, bubbles: true, ctrlKey: true, ...init })));
+    store.getState().setZoom(1.5);
+    key({ key: "=", code: "Equal" });
+    key({ key: "=", code: "Equal" });
+    // Steps of 0.1, kept on the 1/32 grid.
+    expect(store.getState().zoom).toBe(1.6875);
+    key({ key: "-", code: "Minus" });
+    expect(store.getState().zoom).toBe(1.59375);
+    key({ key: ")", code: "Digit0", shiftKey: true });
+    expect(store.getState().zoom).toBe(1);
+  });
+});
