@@ -11,6 +11,7 @@ import {
   layoutSignature,
   nameSpacing,
   pageBlockRange,
+  sameBlockLayout,
   tcyRanges,
 } from "./layout";
 import { nameDimKey, nameDimPlugin } from "./nameDim";
@@ -50,6 +51,20 @@ describe("line layout", () => {
     [3, 8, [{ at: 1, cells: 3 }, { at: 2, cells: 2 }]],
     [1, 4, [{ at: 0, cells: 1 }, { at: 1, cells: 2 }]],
   ])("nameSpacing(%d, %d)", (length, cells, gaps) => expect(nameSpacing(length, cells)).toEqual(gaps));
+
+  it("compares a line's placement in two layouts", () => {
+    const a = build([cols(16), "a:x", "s:y"]).doc;
+    const b = schema.nodes.doc.create(null, [a.child(0), build(["a:" + fw(30)]).doc.child(0), a.child(2)]);
+    const la = computePageLayout(a);
+    const lb = computePageLayout(b);
+    expect(sameBlockLayout(la, la, 2)).toBe(true);
+    // Line 1 is another node, now continued on page 2; line 2 is the same node but no longer opens it.
+    expect(sameBlockLayout(la, lb, 1)).toBe(false);
+    expect(la.spacerBefore.get(2)).toEqual({ fill: 0, key: "pb-1-0" });
+    expect(lb.spacerBefore.get(2)).toBeUndefined();
+    expect(sameBlockLayout(la, lb, 2)).toBe(false);
+    expect(sameBlockLayout(la, lb, 0)).toBe(true);
+  });
 
   it("finds column starts, page splits and the lines of a page range", () => {
     const doc = build([cols(15), "a:" + fw(60), "s:x"]).doc;
