@@ -2,6 +2,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
 import { Program, freshDir, runPlain, waitFor } from "./harness";
 
 const dataFolder = (home: string) => join(home, "com.quorlin.writer");
@@ -180,5 +182,33 @@ describe("closing the window", () => {
     void app.invoke("plugin:window|close").catch(() => undefined);
     expect(await app.exitCode()).toBe(0);
     expect(questions()).toHaveLength(2);
+  });
+});
+
+describe("the page stays the application's own", () => {
+  it("fetches nothing from the network and cannot navigate away", async () => {
+    const hits: string[] = [];
+    const server = createServer((req, res) => {
+      hits.push(req.url ?? "");
+      res.end("<html><body>remote</body></html>");
+    });
+    await new Promise<void>((r) => server.listen(0, "127.0.0.1", r));
+    const port = (server.address() as AddressInfo).port;
+    try {
+      const app = await launch();
+      const fetched = await app.executeAsync<string>(
+        `const done = arguments[arguments.length - 1];
+         const img = new Image(); img.src = arguments[0] + "img.png"; document.body.appendChild(img);
+         fetch(arguments[0] + "data").then(() => done("fetched"), () => done("blocked"));`,
+        `http://127.0.0.1:${port}/`,
+      );
+      expect(fetched).toBe("blocked");
+      await app.execute("location.href = arguments[0]", `http://127.0.0.1:${port}/page`);
+      await new Promise((r) => setTimeout(r, 1000));
+      expect(await app.execute("return location.origin")).toBe("app://localhost");
+      expect(hits).toEqual([]);
+    } finally {
+      server.close();
+    }
   });
 });

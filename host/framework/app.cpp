@@ -349,6 +349,8 @@ class GtkAppImpl final : public App {
                      }),
                      this);
 
+    block_remote_content(cache_dir);
+
     if (automation_) {
       webkit_web_context_set_automation_allowed(context_, TRUE);
       g_signal_connect(context_, "automation-started",
@@ -360,6 +362,48 @@ class GtkAppImpl final : public App {
       g_application_hold(G_APPLICATION(gtk_app_));
       held_ = true;
     }
+  }
+
+  // The page is ours alone: nothing is fetched from the network, whatever a document might reference.
+  // Pages start loading only once the filter is in place, so the first load is covered too.
+  void block_remote_content(const std::string& cache_dir) {
+    static const char kRules[] =
+        R"([{"trigger":{"url-filter":"^https?://"},"action":{"type":"block"}},)"
+        R"({"trigger":{"url-filter":"^wss?://"},"action":{"type":"block"}},)"
+        R"({"trigger":{"url-filter":"^ftp://"},"action":{"type":"block"}}])";
+    WebKitUserContentFilterStore* store =
+        webkit_user_content_filter_store_new((cache_dir + "/content-filters").c_str());
+    GBytes* rules = g_bytes_new_static(kRules, sizeof kRules - 1);
+    webkit_user_content_filter_store_save(
+        store, "qrl-no-remote", rules, nullptr,
+        +[](GObject* src, GAsyncResult* res, gpointer p) {
+          auto* self = static_cast<GtkAppImpl*>(p);
+          GError* err = nullptr;
+          WebKitUserContentFilter* filter =
+              webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(src), res, &err);
+          if (err) {
+            std::cerr << "content filter: " << err->message << "\n";
+            g_error_free(err);
+          }
+          if (filter) {
+            webkit_user_content_manager_add_filter(self->content_, filter);
+            webkit_user_content_filter_unref(filter);
+          }
+          self->filter_ready_ = true;
+          for (auto& load : self->pending_loads_) load();
+          self->pending_loads_.clear();
+        },
+        this);
+    g_bytes_unref(rules);
+    g_object_unref(store);
+  }
+
+  void load_when_safe(WebKitWebView* view, std::string url) {
+    auto load = [view, url]() { webkit_web_view_load_uri(view, url.c_str()); };
+    if (filter_ready_)
+      load();
+    else
+      pending_loads_.push_back(load);
   }
 
   void on_automation(WebKitAutomationSession* session) {
@@ -472,8 +516,7 @@ class GtkAppImpl final : public App {
                      }),
                      raw);
     gtk_widget_show(GTK_WIDGET(view));
-    std::string url = std::string(kOrigin) + "/" + cfg.url;
-    webkit_web_view_load_uri(view, url.c_str());
+    load_when_safe(view, std::string(kOrigin) + "/" + cfg.url);
     if (cfg.visible) gtk_widget_show_all(win);
   }
 
@@ -639,6 +682,8 @@ class GtkAppImpl final : public App {
   bool automation_ = false;
   bool created_ = false;
   bool held_ = false;
+  bool filter_ready_ = false;
+  std::vector<std::function<void()>> pending_loads_;
 };
 
 Builder::Builder() : impl_(std::make_unique<Impl>()) {}
