@@ -265,8 +265,7 @@ function sameRange(a: LineRange | null, b: LineRange | null): boolean {
 
 function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): LayoutState {
   const old = prev.vp;
-  let set = prev.set;
-  const remove: Decoration[] = [];
+  const leaving: number[] = [];
   const add: Decoration[] = [];
   let offset = 0;
   for (let i = 0; i < doc.childCount; i++) {
@@ -274,14 +273,44 @@ function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): Layout
     if (node.type.name === "dialog") {
       const wasIn = inRange(old, i);
       const isIn = inRange(range, i);
-      if (wasIn && !isIn) remove.push(...decorationsInside(set, offset, offset + node.nodeSize, (s) => !!s.cosmetic));
+      if (wasIn && !isIn) leaving.push(offset);
       else if (isIn && !wasIn) nameDecorations(linePlacement(doc, i, offset), prev.dom, add);
     }
     offset += node.nodeSize;
   }
-  if (remove.length) set = set.remove(remove);
+  let set = withoutCosmetic(prev.set, doc, leaving);
   if (add.length) set = set.add(doc, add);
   return new LayoutStateImpl(set, doc, range, prev.dom);
+}
+
+/**
+ * The set without the speaker-name decorations of the lines at `offsets` (ascending). They all lie
+ * inside their line, so each line's own set is rebuilt without them; removing them one by one
+ * costs the toolkit a pass over every line per decoration, too slow for the first viewport report,
+ * which takes them from most of the script.
+ */
+function withoutCosmetic(set: DecorationSet, doc: PMNode, offsets: number[]): DecorationSet {
+  if (!offsets.length) return set;
+  const inner = set as unknown as SetInternals;
+  const children = inner.children.slice();
+  let changed = false;
+  let j = 0;
+  for (const offset of offsets) {
+    while (j < children.length && (children[j] as number) < offset) j += 3;
+    if (j >= children.length || children[j] !== offset) continue;
+    const child = children[j + 2] as DecorationSet;
+    const all = child.find();
+    const keep = all.filter((d) => !(d.spec as { cosmetic?: boolean }).cosmetic);
+    if (keep.length === all.length) continue;
+    changed = true;
+    const rebuilt = keep.length ? DecorationSet.create(doc.nodeAt(offset)!, keep) : DecorationSet.empty;
+    if (rebuilt === DecorationSet.empty) children.splice(j, 3);
+    else children[j + 2] = rebuilt;
+  }
+  if (!changed) return set;
+  return inner.local.length || children.length
+    ? new (DecorationSet as unknown as DecorationSetCtor)(inner.local, children)
+    : DecorationSet.empty;
 }
 
 // Whether line `i` of structure `a` and line `j` of structure `b` (the same node) are placed alike:
