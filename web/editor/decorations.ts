@@ -6,11 +6,10 @@ import { Plugin, PluginKey, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { compositionState } from "./composition";
 import { carryDerived } from "./derived";
-import { nameCells } from "./grid";
+import { codePoints, nameCells } from "./grid";
 import {
   carryStructure,
   codePointOffset,
-  codePoints,
   layoutSignature,
   type LinePlacement,
   linePlacement,

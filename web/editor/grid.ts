@@ -115,7 +115,8 @@ export function charCells(unit: string): number {
   return unit.length === 0 ? 0 : unitCells(unit.charCodeAt(0));
 }
 
-function codePointCount(text: string): number {
+/** Number of code points of a text (a surrogate pair counts once). */
+export function codePoints(text: string): number {
   let n = 0;
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);
@@ -130,7 +131,7 @@ function codePointCount(text: string): number {
 
 /** Cells a speaker name occupies: at least the three reserved cells, else one per code point. */
 export function nameCells(name: string): number {
-  return Math.max(nameBaseCells, codePointCount(name));
+  return Math.max(nameBaseCells, codePoints(name));
 }
 
 /** Cells by which a long speaker name pushes the speech down in its first column. */

@@ -405,20 +405,6 @@ export function nameSpacing(length: number, cells: number): { at: number; cells:
   return gaps;
 }
 
-/** Number of code points of a text. */
-export function codePoints(text: string): number {
-  let n = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c >= 0xd800 && c <= 0xdbff && i + 1 < text.length) {
-      const d = text.charCodeAt(i + 1);
-      if (d >= 0xdc00 && d <= 0xdfff) i++;
-    }
-    n++;
-  }
-  return n;
-}
-
 /** The UTF-16 offset of the code point at index `cp` of a text (its length past the end). */
 export function codePointOffset(text: string, cp: number): number {
   let i = 0;
