@@ -220,3 +220,24 @@ describe("scrollDelta", () => {
     expect(scrollDelta(rect, box)).toEqual(expected);
   });
 });
+
+describe("bodyText", () => {
+  it("writes what docToText writes, also after edits that reuse unchanged lines", async () => {
+    const { bodyText } = await import("./bodyText");
+    const { docToText } = await import("./convert");
+    let s = EditorState.create({
+      doc: doc(scene("駅", "alpha"), action("a", ["b", "bold", "#00ff00"]), dialog("太郎", "は", ["い", "ruby:イ"]), action("")),
+    });
+    expect(bodyText(s.doc)).toBe(docToText(s.doc));
+    const edits = [
+      (st: EditorState) => st.tr.insertText("x", pos(st.doc, 1, 1)),
+      (st: EditorState) => st.tr.delete(pos(st.doc, 0, 0), pos(st.doc, 0, 1)),
+      (st: EditorState) => st.tr.insert(st.doc.content.size, action("末尾")),
+      (st: EditorState) => st.tr.insertText("花", pos(st.doc, 2, 0, true)),
+    ];
+    for (const edit of edits) {
+      s = s.apply(edit(s));
+      expect(bodyText(s.doc)).toBe(docToText(s.doc));
+    }
+  });
+});

@@ -20,7 +20,7 @@ import {
   toggleTcyCommand,
 } from "./commands";
 import { compositionState } from "./composition";
-import { docToText } from "./convert";
+import { bodyText } from "./bodyText";
 import { decorationsKey, type LineRange } from "./decorations";
 import { deriveDocument, derivedSignature } from "./derived";
 import { hideDrawnCaret, updateDrawnCaret } from "./drawnCaret";
@@ -76,6 +76,8 @@ export class ScriptEditor implements EditorHandle {
   private lastSearch: SearchReport | null = null;
   private lastRange: LineRange | null = null;
   private viewportFrame = 0;
+  private caretFrame = 0;
+  private wantScroll = false;
   private readonly bar: HTMLSpanElement;
   private readonly teardown: Array<() => void> = [];
 
@@ -126,8 +128,11 @@ export class ScriptEditor implements EditorHandle {
         },
       },
       transformCopied: (slice, v) => copyWholeLine(v.state, slice),
-      handleScrollToSelection: (v) =>
-        scrollCaretIntoView(v, this.screen, Math.max(this.lastCompositionEnd, compositionState.lastEnd)),
+      handleScrollToSelection: () => {
+        if (!this.screen) return false;
+        this.scheduleCaretWork(true);
+        return true;
+      },
       handlePaste: (v, event) => handlePaste(v, event),
     });
     this.view = view;
@@ -176,7 +181,10 @@ export class ScriptEditor implements EditorHandle {
   destroy(): void {
     while (this.teardown.length) this.teardown.pop()!();
     if (this.viewportFrame) cancelAnimationFrame(this.viewportFrame);
+    if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
     this.viewportFrame = 0;
+    this.caretFrame = 0;
+    this.wantScroll = false;
     if (this.container) hideDrawnCaret(this.container, this.bar);
     this.view?.destroy();
     this.view = null;
@@ -190,7 +198,7 @@ export class ScriptEditor implements EditorHandle {
     const before = view.state.doc;
     view.updateState(view.state.apply(tr));
     if (view.state.doc !== before) {
-      this.callbacks().onChange(docToText(view.state.doc));
+      this.callbacks().onChange(bodyText(view.state.doc));
       this.publishDerived();
       this.scheduleViewport();
     }
@@ -238,10 +246,29 @@ export class ScriptEditor implements EditorHandle {
     if (dom.style.width !== width) dom.style.width = width;
   }
 
-  /** Shows, moves or hides the drawn caret for the present state. */
+  /** Shows, moves or hides the drawn caret for the present state (in the next frame). */
   updateCaret(): void {
-    if (!this.view || !this.container) return;
-    updateDrawnCaret(this.view, this.container, this.bar, decorationsKey.getState(this.view.state)?.set);
+    this.scheduleCaretWork(false);
+  }
+
+  /**
+   * Caret scrolling and the drawn caret read the layout. They wait for the next frame and run
+   * before it is drawn, so they share its layout instead of forcing one more per keystroke, which
+   * costs a full layout of a long script.
+   */
+  private scheduleCaretWork(scroll: boolean): void {
+    if (scroll) this.wantScroll = true;
+    if (this.caretFrame) return;
+    this.caretFrame = requestAnimationFrame(() => {
+      this.caretFrame = 0;
+      const { view, container } = this;
+      if (!view || !container) return;
+      if (this.wantScroll) {
+        this.wantScroll = false;
+        scrollCaretIntoView(view, this.screen, Math.max(this.lastCompositionEnd, compositionState.lastEnd));
+      }
+      updateDrawnCaret(view, container, this.bar, decorationsKey.getState(view.state)?.set);
+    });
   }
 
   /** Hides the drawn caret (while a composition draws its own). */
