@@ -177,12 +177,15 @@ const fmt = (s: Stats) => `median ${s.median.toFixed(3)} ms, p99 ${s.p99.toFixed
  */
 export function runLayoutBenchmark(log: (line: string) => void, runs: number, withView: boolean): void {
   const sizes = [20, 200, 400].map((p) => ({ target: p, ...scriptOfPages(p) }));
+  // Warm the engine's compiler first, so the first size measured is not the slowest.
+  for (const kind of ["type", "enter"] as const) measureEdits(sizes[1].body, kind, runs);
+  const ratio = (a: Stats, b: Stats) => (b.median > 0 ? (a.median / b.median).toFixed(2) : "n/a (bare below the timer's resolution)");
   for (const kind of ["type", "enter"] as const) {
     const medians: Record<number, number> = {};
     for (const s of sizes) {
       const r = measureEdits(s.body, kind, runs);
       medians[s.target] = r.ours.median;
-      log(`[layout] ${kind} @ ${s.pages} pages: ours ${fmt(r.ours)}; bare state ${fmt(r.bare)}; ratio ${(r.ours.median / r.bare.median).toFixed(2)}`);
+      log(`[layout] ${kind} @ ${s.pages} pages: ours ${fmt(r.ours)}; bare state ${fmt(r.bare)}; ratio ${ratio(r.ours, r.bare)}`);
     }
     log(`[layout] ${kind}: 400/20 ratio of medians ${(medians[400] / medians[20]).toFixed(2)} (goal <= 1.3)`);
   }
@@ -190,12 +193,11 @@ export function runLayoutBenchmark(log: (line: string) => void, runs: number, wi
   log(`[layout] full layout @ ${sizes[1].pages} pages: ${fmt(measureFullLayout(sizes[1].body, 15))} (goal <= 150 ms)`);
   if (!withView) return;
   const viewRuns = Math.max(20, runs >> 2);
+  measureView(sizes[0].body, "type", viewRuns);
   for (const s of sizes) {
-    const medians: number[] = [];
     for (const kind of ["type", "enter"] as const) {
       const v = measureView(s.body, kind, viewRuns);
-      medians.push(v.ours.median / v.bare.median);
-      log(`[layout] view ${kind} @ ${s.pages} pages: ours ${fmt(v.ours)}; bare view ${fmt(v.bare)}; ratio ${(v.ours.median / v.bare.median).toFixed(2)} (goal <= 1.5)`);
+      log(`[layout] view ${kind} @ ${s.pages} pages: ours ${fmt(v.ours)}; bare view ${fmt(v.bare)}; ratio ${ratio(v.ours, v.bare)} (goal <= 1.5)`);
     }
   }
 }
