@@ -238,8 +238,8 @@ export function buildDecorations(doc: PMNode, vp: LineRange | null, dom: Map<str
 }
 
 // Decorations that belong to the lines between `from` and `to`: a widget at `to` is the next line's.
-function decorationsInside(set: DecorationSet, from: number, to: number, pred?: (spec: { cosmetic?: boolean }) => boolean) {
-  return set.find(from, to, pred).filter((d) => (d.from === d.to ? d.from < to : d.from >= from && d.to <= to));
+function decorationsInside(set: DecorationSet, from: number, to: number) {
+  return set.find(from, to).filter((d) => (d.from === d.to ? d.from < to : d.from >= from && d.to <= to));
 }
 
 function firstDiffLine(a: PMNode, b: PMNode): number {
