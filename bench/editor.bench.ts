@@ -58,7 +58,7 @@ type PageCall = <T>(expression: string) => Promise<T>;
 async function measure(call: PageCall): Promise<void> {
   const fmt = (s: Summary) =>
     `median ${s.median.toFixed(2)} ms, p99 ${s.p99.toFixed(2)} ms, max ${s.max.toFixed(2)} ms (n ${s.n}); ` +
-    `synchronous part median ${s.syncMedian.toFixed(2)} ms, p99 ${s.syncP99.toFixed(2)} ms`;
+    `script part (input to handled) median ${s.syncMedian.toFixed(2)} ms, p99 ${s.syncP99.toFixed(2)} ms`;
   await call<number>("window.__qrlEditorBench.open(1)");
   const baseline = await typing(call, KEYSTROKES, 3);
   console.log(`keystroke to painted frame, 1-page script (engine baseline): ${fmt(baseline)}`);

@@ -230,3 +230,16 @@ describe("viewport range", () => {
     expect(spy).not.toHaveBeenCalled();
   });
 });
+
+describe("rebuild request", () => {
+  it("rebuilds the page layout without touching the document", () => {
+    const m = mount(body(action("あ")));
+    const before = m.handle.view!.state;
+    const onChange = m.onChange.mock.calls.length;
+    act(() => m.handle.requestRebuild());
+    const after = m.handle.view!.state;
+    expect(after.doc).toBe(before.doc);
+    expect(decorationsKey.getState(after)).not.toBe(decorationsKey.getState(before));
+    expect(m.onChange.mock.calls.length).toBe(onChange);
+  });
+});

@@ -70,12 +70,12 @@ export interface TypingSummary {
   p99: number;
   max: number;
   n: number;
-  /** Median and 99th percentile of the synchronous part (input event to the end of the insertion). */
+  /** Median and 99th percentile of the script part (input event until the editor has handled it). */
   syncMedian: number;
   syncP99: number;
   /** Every sample, input event to painted frame, in order. */
   samples: number[];
-  /** Every synchronous part, in order. */
+  /** Every script part, in order. */
   sync: number[];
 }
 
@@ -124,6 +124,8 @@ export function createEditorBench(handle: () => EditorHandle | null, pageCount: 
         const before = performance.now();
         document.execCommand("insertText", false, chars[i % chars.length]);
         if (!t0) t0 = before;
+        // The editor reads the engine's change in a task of its own; wait for it before timing.
+        await new Promise((resolve) => setTimeout(resolve, 0));
         sync.push(performance.now() - t0);
         const t1 = await afterNextPaint();
         samples.push(t1 - t0);

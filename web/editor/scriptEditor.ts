@@ -271,6 +271,12 @@ export class ScriptEditor implements EditorHandle {
     });
   }
 
+  /** Asks the page layout to rebuild every line's decorations (after a composition settles). */
+  requestRebuild(): void {
+    const view = this.view;
+    if (view) view.dispatch(view.state.tr.setMeta(decorationsKey, "rebuild"));
+  }
+
   /** Hides the drawn caret (while a composition draws its own). */
   hideCaret(): void {
     if (this.container) hideDrawnCaret(this.container, this.bar);
@@ -393,6 +399,9 @@ export class ScriptEditor implements EditorHandle {
     const tr = renameSuffixTr(view.state, oldSuffix, newSuffix);
     if (tr) view.dispatch(tr);
   }
+
+  // Find and replace, rename highlights and character highlights are not part of the editor yet;
+  // until they are, these answer nothing found and change nothing.
 
   countNameInNarrative(_name: string): number {
     return 0;
