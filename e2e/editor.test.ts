@@ -172,6 +172,70 @@ describe("the editor in WebKitGTK", () => {
   });
 });
 
+describe("the drawn caret in WebKitGTK", () => {
+  /** Puts the DOM selection into line `line`'s first text at `from`..`to` (or the line start), waits two frames. */
+  const caretAt = (line: number, from: number, to = from) =>
+    app.executeAsync<{ bar: null | { left: number; top: number; width: number }; host: boolean }>(
+      `const [line, from, to] = [arguments[0], arguments[1], arguments[2]];
+       const done = arguments[arguments.length - 1];
+       const root = document.querySelector(".qrl-prose .ProseMirror");
+       root.focus();
+       const el = root.querySelectorAll(":scope > .pm-line")[line];
+       const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT, {
+         acceptNode: (n) => (n.parentElement.closest("[contenteditable=false]") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+       });
+       const text = walker.nextNode();
+       const sel = getSelection();
+       if (text) sel.setBaseAndExtent(text, from, text, to);
+       else sel.collapse(el, 0);
+       requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => {
+         const bar = document.querySelector(".qrl-prose .pm-drawn-caret");
+         const prose = document.querySelector(".qrl-prose");
+         done({
+           bar: bar ? { left: parseFloat(bar.style.left), top: parseFloat(bar.style.top), width: parseFloat(bar.style.width) } : null,
+           host: prose.classList.contains("pm-drawn-caret-host"),
+         });
+       })));`,
+      line,
+      from,
+      to,
+    );
+
+  it("stands in empty lines and after hanging punctuation, and hides with a range or without focus", async () => {
+    const { width } = await load([
+      { type: "action", text: "" },
+      { type: "action", text: `${filler(23, 0)}。` },
+      { type: "action", text: filler(10, 1) },
+    ]);
+    const columnLeft = (col: number) => width - col * 32 - 32;
+
+    const empty = await caretAt(0, 0);
+    expect(empty.host).toBe(true);
+    // Centred on the first column, where an action's text begins (cell 10).
+    expect(empty.bar!.left).toBeCloseTo(columnLeft(0) + 8, 0);
+    expect(empty.bar!.top).toBeCloseTo(10 * 16 - 1, 0);
+    expect(empty.bar!.width).toBe(16);
+
+    // After the 。 hanging below the full column: at the foot of the 24th cell of the text.
+    const hanging = await caretAt(1, 24);
+    expect(hanging.host).toBe(true);
+    expect(Math.abs(hanging.bar!.top - ((10 + 24) * 16 - 1))).toBeLessThan(4);
+    expect(Math.abs(hanging.bar!.left - (columnLeft(1) + 8))).toBeLessThan(4);
+
+    // Plain text: the engine's own caret.
+    expect((await caretAt(2, 3)).host).toBe(false);
+    expect((await caretAt(2, 2, 5)).bar).toBeNull();
+
+    await caretAt(0, 0);
+    const blurred = await app.executeAsync<boolean>(
+      `const done = arguments[arguments.length - 1];
+       document.querySelector(".qrl-prose .ProseMirror").blur();
+       requestAnimationFrame(() => requestAnimationFrame(() => done(!!document.querySelector(".qrl-prose .pm-drawn-caret"))));`,
+    );
+    expect(blurred).toBe(false);
+  });
+});
+
 describe("the application stylesheet in WebKitGTK", () => {
   /** Puts markup into the page, runs a probe on it, removes it again. */
   const probe = <T>(html: string, script: string, theme = "light") =>
