@@ -4,7 +4,7 @@
 import type { Node as PMNode } from "prosemirror-model";
 import { decodeBody, type SceneVariant } from "../model/body";
 import { baseSpeakerName, type CastMember, castDisplayName } from "../model/records";
-import { docPages, sceneNumbers } from "./layout";
+import { docPages, sceneNumbers, scenePlacements } from "./layout";
 
 /** One scene heading of the derived document. */
 export interface SceneRecord {
@@ -54,42 +54,33 @@ export function carryDerived(prev: PMNode, next: PMNode, from: number, to: numbe
   return true;
 }
 
+// Pages and scene positions come from the page packing, so this walks pages and scenes, not lines.
 function computeDerived(doc: PMNode): DerivedDocument {
-  const pages = docPages(doc);
+  const pageCount = docPages(doc).length;
   const numbers = sceneNumbers(doc);
-  const where = new Map<number, { page: number; column: number }>();
+  const placed = scenePlacements(doc);
   const pageSceneLabels: string[] = [];
   let carried = "";
-  pages.forEach((page, p) => {
-    let col = 0;
+  let k = 0;
+  for (let p = 0; p < pageCount; p++) {
     const labels: string[] = carried ? [carried] : [];
-    for (const piece of page) {
-      const number = numbers.get(piece.index);
-      if (number !== undefined) {
-        where.set(piece.index, { page: p, column: col });
-        if (number) {
-          if (!labels.includes(number)) labels.push(number);
-          carried = number;
-        }
-      }
-      col += piece.cols;
+    for (; k < placed.length && placed[k].page === p; k++) {
+      const number = numbers.get(placed[k].line) ?? "";
+      if (!number) continue;
+      if (!labels.includes(number)) labels.push(number);
+      carried = number;
     }
     pageSceneLabels.push(labels.join("、"));
-  });
-  const scenes: SceneRecord[] = [];
-  doc.forEach((line, _o, i) => {
-    if (line.type.name !== "scene") return;
-    const at = where.get(i) ?? { page: 0, column: 0 };
-    scenes.push({
-      blockIndex: i,
-      number: numbers.get(i) ?? "",
-      text: line.textContent,
-      variant: (line.attrs.variant as SceneVariant) ?? "normal",
-      page: at.page,
-      column: at.column,
-    });
-  });
-  return { pageCount: pages.length, pageSceneLabels, scenes };
+  }
+  const scenes: SceneRecord[] = placed.map((sc) => ({
+    blockIndex: sc.line,
+    number: numbers.get(sc.line) ?? "",
+    text: doc.child(sc.line).textContent,
+    variant: sc.variant ?? "normal",
+    page: sc.page,
+    column: sc.column,
+  }));
+  return { pageCount, pageSceneLabels, scenes };
 }
 
 const signatureCache = new WeakMap<DerivedDocument, string>();

@@ -8,7 +8,7 @@ import type { Node as PMNode } from "prosemirror-model";
 import { type Command, type EditorState, TextSelection } from "prosemirror-state";
 import type { Decoration, DecorationSet } from "prosemirror-view";
 import { describe, expect, it } from "vitest";
-import type { BlockType } from "../model/body";
+import { type BlockType, numberScenes, type SceneVariant } from "../model/body";
 import {
   cycleSceneVariant,
   enterCommand,
@@ -149,6 +149,47 @@ function checkStructure(set: DecorationSet, doc: PMNode) {
   }
 }
 
+// The derived document computed step by step from a plain packing, as a second opinion.
+function referenceDerived(doc: PMNode, pages: ReturnType<typeof packPages>) {
+  const sceneLines: number[] = [];
+  doc.forEach((line, _o, i) => {
+    if (line.type.name === "scene") sceneLines.push(i);
+  });
+  const labels = numberScenes(sceneLines.map((i) => doc.child(i).attrs.variant as SceneVariant));
+  const numberOf = new Map(sceneLines.map((i, k) => [i, labels[k]]));
+  const where = new Map<number, [number, number]>();
+  const pageSceneLabels: string[] = [];
+  let carried = "";
+  pages.forEach((page, p) => {
+    let col = 0;
+    const found: string[] = carried ? [carried] : [];
+    for (const piece of page) {
+      const n = numberOf.get(piece.index);
+      if (n !== undefined) {
+        where.set(piece.index, [p, col]);
+        if (n) {
+          if (!found.includes(n)) found.push(n);
+          carried = n;
+        }
+      }
+      col += piece.cols;
+    }
+    pageSceneLabels.push(found.join("、"));
+  });
+  return {
+    pageCount: pages.length,
+    pageSceneLabels,
+    scenes: sceneLines.map((i) => ({
+      blockIndex: i,
+      number: numberOf.get(i),
+      text: doc.child(i).textContent,
+      variant: doc.child(i).attrs.variant,
+      page: where.get(i)![0],
+      column: where.get(i)![1],
+    })),
+  };
+}
+
 function checkAgainstRebuild(state: EditorState) {
   const layout = decorationsKey.getState(state)!;
   checkStructure(layout.set, state.doc);
@@ -161,7 +202,9 @@ function checkAgainstRebuild(state: EditorState) {
     const need = blockColumns(line).need;
     items.push({ cols: need, splittable: line.type.name !== "scene" && need > 1 });
   });
-  expect(docPages(state.doc)).toEqual(packPages(items));
+  const pages = packPages(items);
+  expect(docPages(state.doc)).toEqual(pages);
+  expect(deriveDocument(state.doc)).toEqual(referenceDerived(fresh, pages));
   // Every drawn break (column or page) sits where the breaker puts it.
   const drawn = new Set(
     layout.set

@@ -90,6 +90,8 @@ export interface PageStructure {
   mids: Map<number, { page: number; brk: number }[]>;
   /** Line index → scene number label. */
   sceneNo: Map<number, string>;
+  /** The scene lines in order, each with its variant, page and column on that page. */
+  scenes: { line: number; variant: SceneVariant; page: number; column: number }[];
   /** The signature the structure was built for, made on first request. */
   sig: string | null;
   /** The document it was built for. */
@@ -106,6 +108,7 @@ function buildStructure(doc: PMNode, seed?: PageStructure, from = 0): PageStruct
   let page: PagePiece[] = [];
   let u = 0;
   let start = 0;
+  const scenes: PageStructure["scenes"] = [];
   if (seed && from > 0) {
     // The page holding the last piece of line from − 1 is the one being filled when line `from` comes;
     // the pages before it were closed by earlier lines and stay as they are.
@@ -124,26 +127,34 @@ function buildStructure(doc: PMNode, seed?: PageStructure, from = 0): PageStruct
       page.push(piece);
       u += piece.cols;
     }
+    for (const sc of seed.scenes) {
+      if (sc.line >= from) break;
+      scenes.push(sc);
+    }
     start = from;
   }
   pages.push(page);
   for (let index = start; index < doc.childCount; index++) {
     const line = doc.child(index);
     const cols = blockColumns(line).need;
+    const scene = line.type.name === "scene";
     if (u >= per) {
       page = [];
       pages.push(page);
       u = 0;
     }
-    if (u + cols > per && (line.type.name === "scene" || cols <= 1)) {
+    if (u + cols > per && (scene || cols <= 1)) {
       if (page.length > 0) {
         page = [];
         pages.push(page);
       }
+      if (scene) scenes.push({ line: index, variant: line.attrs.variant as SceneVariant, page: pages.length - 1, column: 0 });
       page.push({ index, startCol: 0, cols });
       u = cols;
       continue;
     }
+    // A scene heading never splits, so it lands here whole.
+    if (scene) scenes.push({ line: index, variant: line.attrs.variant as SceneVariant, page: pages.length - 1, column: u });
     let startCol = 0;
     let rest = cols;
     while (u + rest > per) {
@@ -175,19 +186,10 @@ function buildStructure(doc: PMNode, seed?: PageStructure, from = 0): PageStruct
     used = 0;
     for (const piece of pg) used += piece.cols;
   });
-  const variants: SceneVariant[] = [];
-  const sceneLines: number[] = [];
-  for (let i = 0; i < doc.childCount; i++) {
-    const line = doc.child(i);
-    if (line.type.name === "scene") {
-      variants.push(line.attrs.variant as SceneVariant);
-      sceneLines.push(i);
-    }
-  }
-  const labels = numberScenes(variants);
+  const labels = numberScenes(scenes.map((sc) => sc.variant));
   const sceneNo = new Map<number, string>();
-  sceneLines.forEach((line, k) => sceneNo.set(line, labels[k]));
-  return { pages, spacers, mids, sceneNo, sig: null, doc };
+  scenes.forEach((sc, k) => sceneNo.set(sc.line, labels[k]));
+  return { pages, spacers, mids, sceneNo, scenes, sig: null, doc };
 }
 
 /**
@@ -246,6 +248,11 @@ export function layoutSignature(doc: PMNode): string {
 /** Scene number labels by line index. */
 export function sceneNumbers(doc: PMNode): Map<number, string> {
   return structureOf(doc).sceneNo;
+}
+
+/** The scene lines in order, with variant, page and column, as packed. */
+export function scenePlacements(doc: PMNode): readonly { line: number; variant: SceneVariant; page: number; column: number }[] {
+  return structureOf(doc).scenes;
 }
 
 /** One line of a page layout. */
