@@ -63,7 +63,11 @@ async function measure(call: PageCall): Promise<void> {
   const baseline = await typing(call, KEYSTROKES, 3);
   console.log(`keystroke to painted frame, 1-page script (engine baseline): ${fmt(baseline)}`);
   const opens: number[] = [];
-  for (let i = 0; i < OPEN_RUNS; i++) opens.push(await call<number>(`window.__qrlEditorBench.open(${PAGES})`));
+  for (let i = 0; i < OPEN_RUNS; i++) {
+    // From a short script each time: the toolkit would reuse the drawn lines of an identical one.
+    await call<number>("window.__qrlEditorBench.open(1)");
+    opens.push(await call<number>(`window.__qrlEditorBench.open(${PAGES})`));
+  }
   const pages = await call<number>("Promise.resolve(window.__qrlEditorBench.pageCount())");
   const sorted = [...opens].sort((a, b) => a - b);
   console.log(
