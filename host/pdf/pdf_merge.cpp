@@ -9,6 +9,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "pdf_fonts.h"
+
 namespace qrl {
 namespace {
 
@@ -43,30 +45,12 @@ QPDFObjectHandle box_array(const PdfBox& b) {
 // Points every font descriptor at the first of any byte-identical font files, so a font that
 // each sheet's rendering embedded again is written once. The copies become unreferenced and
 // the writer leaves them out.
-class FontFileSharing {
- public:
-  void visit_resources(QPDFObjectHandle resources) {
-    if (!resources.isDictionary() || !seen(resources)) return;
-    auto fonts = resources.getKey("/Font");
-    if (fonts.isDictionary()) {
-      for (auto& [name, font] : fonts.ditems()) visit_font(font);
-    }
-    auto xobjects = resources.getKey("/XObject");
-    if (xobjects.isDictionary()) {
-      for (auto& [name, xobject] : xobjects.ditems()) {
-        if (xobject.isStream() && xobject.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
-          visit_resources(xobject.getDict().getKey("/Resources"));
-        }
-      }
-    }
-  }
-
+class FontFileSharing final : public FontWalker {
  private:
-  void visit_font(QPDFObjectHandle font) {
-    if (!font.isDictionary() || !seen(font)) return;
+  void visit_font(QPDFObjectHandle font) override {
     auto descendants = font.getKey("/DescendantFonts");
     if (descendants.isArray()) {
-      for (auto& d : descendants.aitems()) visit_font(d);
+      for (auto& d : descendants.aitems()) this->font(d);
     }
     visit_resources(font.getKey("/Resources"));  // Type 3 glyph procedures
     auto descriptor = font.getKey("/FontDescriptor");
@@ -100,12 +84,6 @@ class FontFileSharing {
            std::equal(da->getBuffer(), da->getBuffer() + da->getSize(), db->getBuffer());
   }
 
-  bool seen(QPDFObjectHandle obj) {
-    if (!obj.isIndirect()) return true;
-    return visited_.insert(obj.getObjGen()).second;
-  }
-
-  std::set<QPDFObjGen> visited_;
   std::map<std::string, std::vector<QPDFObjectHandle>> by_key_;
 };
 

@@ -9,6 +9,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include "pdf_fonts.h"
 #include "truetype_text.h"
 
 namespace qrl {
@@ -82,27 +83,9 @@ std::string stream_text(QPDFObjectHandle stream) {
   return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
-class Repairer {
- public:
-  void visit_resources(QPDFObjectHandle resources) {
-    if (!resources.isDictionary() || !first_visit(resources)) return;
-    auto fonts = resources.getKey("/Font");
-    if (fonts.isDictionary()) {
-      for (auto& [name, font] : fonts.ditems()) visit_font(font);
-    }
-    auto xobjects = resources.getKey("/XObject");
-    if (xobjects.isDictionary()) {
-      for (auto& [name, xobject] : xobjects.ditems()) {
-        if (xobject.isStream() && xobject.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
-          visit_resources(xobject.getDict().getKey("/Resources"));
-        }
-      }
-    }
-  }
-
+class Repairer final : public FontWalker {
  private:
-  void visit_font(QPDFObjectHandle font) {
-    if (!font.isDictionary() || !first_visit(font)) return;
+  void visit_font(QPDFObjectHandle font) override {
     if (!font.getKey("/Subtype").isNameAndEquals("/Type0") || !font.getKey("/Encoding").isNameAndEquals("/Identity-H")) return;
     auto to_unicode = font.getKey("/ToUnicode");
     auto descendants = font.getKey("/DescendantFonts");
@@ -135,12 +118,6 @@ class Repairer {
     return *slot;
   }
 
-  bool first_visit(QPDFObjectHandle obj) {
-    if (!obj.isIndirect()) return true;
-    return visited_.insert(obj.getObjGen()).second;
-  }
-
-  std::set<QPDFObjGen> visited_;
   std::map<QPDFObjGen, std::unique_ptr<TrueTypeText>> fonts_;
 };
 
