@@ -255,49 +255,87 @@ export function decodeBody(text: string | null | undefined): Block[] {
   return blocks;
 }
 
-// Lines already in written form with plain strings (nothing to escape) would come back unchanged from decoding
-// and re-encoding, so they are recognised by pattern and kept; every other line goes through the full decoder.
-// Big bodies are then checked without building a new string.
-const plain = '[^"\\\\\\u0000-\\u001f\\ud800-\\udfff]*';
-const writtenPlainLine = new RegExp(
-  '^\\{"type":(?:"action","text":"' +
-    plain +
-    '"|"scene","text":"' +
-    plain +
-    '"(?:,"variant":"(?:alpha|skip|normal-noframe|alpha-noframe|normal-cross|alpha-cross)")?|"dialog","text":"' +
-    plain +
-    '","character":"' +
-    plain +
-    '")\\}$',
-);
-const dialogPrefix = '{"type":"dialog",';
-const characterKey = '","character":"';
+// Lines already in written form with plain strings (nothing to escape, hence no line break either) would come
+// back unchanged from decoding and re-encoding, so they are recognised by pattern and kept; every other line goes
+// through the full decoder.
+const plainChar = '[^"\\\\\\u0000-\\u001f\\ud800-\\udfff]';
+const plainString = '"' + plainChar + '*"';
+const markName = '"(?:' + markNames.join("|") + ')"';
+const writtenRun =
+  '\\{"text":' +
+  plainString +
+  ('(?:,"marks":\\[' + markName + "(?:," + markName + ")*\\])?") +
+  ('(?:,"color":' + plainString + ")?") +
+  ('(?:,"ruby":"' + plainChar + '+")?') +
+  "\\}";
+const writtenVariant = '(?:,"variant":"(?:' + sceneVariants.filter((v) => v !== "normal").join("|") + ')")?';
+
+/** A written line whose text part matches `textPart`; the speaker of a dialogue line is the first group. */
+function writtenLinePattern(textPart: string): RegExp {
+  return new RegExp(
+    '^\\{"type":(?:"action",' +
+      textPart +
+      ('|"scene",' + textPart + writtenVariant) +
+      ('|"dialog",' + textPart + ',"character":"(' + plainChar + '*)")') +
+      "\\}$",
+  );
+}
+
+const writtenTextLine = writtenLinePattern('"text":' + plainString);
+const writtenRunsLine = writtenLinePattern('"content":\\[' + writtenRun + "(?:," + writtenRun + ")*\\]");
+// Content is kept only when some run is formatted. Plain strings hold no quote, so these are always keys.
+const formattedRunKey = /"(?:marks|ruby)":|"color":"[^"]/;
+
+/**
+ * The speaker ("" for none) of a line that decoding and re-encoding would give back unchanged, told by pattern for
+ * lines with plain strings only; undefined for any other line.
+ */
+function writtenLineSpeaker(line: string): string | undefined {
+  let match = writtenTextLine.exec(line);
+  if (!match) {
+    match = writtenRunsLine.exec(line);
+    if (!match || !formattedRunKey.test(line)) return undefined;
+  }
+  return match[1] ?? "";
+}
 
 /** A body in written form with its speakers: the same as `encodeBody(decodeBody(text))` and `speakersOf`. */
 export function normalizeBodyText(text: string): { body: string; speakers: string[] } {
-  const lines = text.split("\n");
   const speakers = new Set<string>();
-  // Filled only once some line differs from its written form; until then `text` itself is the answer.
-  let out: string[] | undefined;
-  for (let i = 0; i < lines.length; i++) {
-    const line = lines[i];
-    if (writtenPlainLine.test(line)) {
-      if (line.startsWith(dialogPrefix)) {
-        const speaker = line.slice(line.lastIndexOf(characterKey) + characterKey.length, -2);
-        if (speaker !== "") speakers.add(speaker);
-      }
-      out?.push(line);
-      continue;
+  // The written body as pieces to join with line feeds. A stretch of lines that stay as they are is one slice
+  // of `text`, so a body already in written form is answered with `text` itself.
+  const pieces: string[] = [];
+  let keptFrom = -1;
+  let keptTo = 0;
+  let start = 0;
+  for (;;) {
+    const nl = text.indexOf("\n", start);
+    const end = nl < 0 ? text.length : nl;
+    const line = text.slice(start, end);
+    let written: string | undefined = line;
+    const speaker = writtenLineSpeaker(line);
+    if (speaker !== undefined) {
+      if (speaker !== "") speakers.add(speaker);
+    } else {
+      const trimmed = line.trim();
+      const block = trimmed === "" ? undefined : decodeBlock(trimmed);
+      written = block ? encodeBlockLine(block) : undefined;
+      if (block?.type === "dialog" && block.character) speakers.add(block.character);
     }
-    const trimmed = line.trim();
-    const block = trimmed === "" ? undefined : decodeBlock(trimmed);
-    const written = block ? encodeBlockLine(block) : undefined;
-    if (block?.type === "dialog" && block.character) speakers.add(block.character);
-    if (written === line && !out) continue;
-    if (!out) out = lines.slice(0, i);
-    if (written !== undefined) out.push(written);
+    if (written === line) {
+      if (keptFrom < 0) keptFrom = start;
+      keptTo = end;
+    } else {
+      if (keptFrom >= 0) pieces.push(text.slice(keptFrom, keptTo));
+      keptFrom = -1;
+      if (written !== undefined) pieces.push(written);
+    }
+    if (nl < 0) break;
+    start = nl + 1;
   }
-  return { body: out ? out.join("\n") : text, speakers: [...speakers] };
+  if (keptFrom === 0 && keptTo === text.length) return { body: text, speakers: [...speakers] };
+  if (keptFrom >= 0) pieces.push(text.slice(keptFrom, keptTo));
+  return { body: pieces.join("\n"), speakers: [...speakers] };
 }
 
 /** Decodes and re-encodes a body, leaving only valid block lines in their written form. */

@@ -231,8 +231,11 @@ export function serializeProject(project: Project): string {
   if (project.snippets.length > 0) {
     header.snippets = project.snippets.map((s) => ({ id: s.id, type: s.type, text: s.text, label: s.label, order: s.order }));
   }
-  const lines = [JSON.stringify(header), ...project.drafts.map(serializeDraft)];
-  return lines.join("\n") + "\n";
+  // Concatenated rather than joined: the engine keeps the pieces and copies them once, when the text is used;
+  // a join copies the whole file here and the final line feed would need another copy.
+  let text = JSON.stringify(header) + "\n";
+  for (const draft of project.drafts) text += serializeDraft(draft) + "\n";
+  return text;
 }
 
 /** The draft file text: its header line with the project title, then the draft as in a project file. */
@@ -267,14 +270,27 @@ function hasKey(obj: Record<string, unknown> | undefined, key: string): obj is R
   return obj !== undefined && Object.prototype.hasOwnProperty.call(obj, key);
 }
 
-// A header must spell the key "draft", unless the key is written with escapes; other lines skip the parse.
-const mayHoldDraftKey = /"draft"|\\/;
+// A header must spell the key "draft", unless the key is written with escapes; lines holding neither are not
+// parsed at all, and they are found by searching the whole text rather than line by line.
+const quotedDraftKey = '"draft"';
+
+/** The [start, end) offsets of each line of `text` that holds the quoted key "draft" or a backslash, in order. */
+function* draftHeaderCandidates(text: string): Generator<[number, number]> {
+  let quoted = text.indexOf(quotedDraftKey);
+  let escaped = text.indexOf("\\");
+  while (quoted >= 0 || escaped >= 0) {
+    const hit = quoted < 0 ? escaped : escaped < 0 ? quoted : Math.min(quoted, escaped);
+    const start = text.lastIndexOf("\n", hit) + 1;
+    const nl = text.indexOf("\n", hit);
+    const end = nl < 0 ? text.length : nl;
+    yield [start, end];
+    if (quoted >= 0 && quoted < end) quoted = text.indexOf(quotedDraftKey, end);
+    if (escaped >= 0 && escaped < end) escaped = text.indexOf("\\", end);
+  }
+}
 
 function draftHeaderOf(line: string): Record<string, unknown> | undefined {
-  if (!mayHoldDraftKey.test(line)) return undefined;
-  const t = line.trim();
-  if (!t.startsWith("{")) return undefined;
-  const obj = parseObjectLine(t);
+  const obj = parseObjectLine(line.trim());
   return hasKey(obj, "draft") ? obj : undefined;
 }
 
@@ -326,26 +342,20 @@ function readDraftText(header: unknown, bodyText: string, index: number): Draft 
 export function parseDrafts(text: string): Draft[] {
   const drafts: Draft[] = [];
   let header: Record<string, unknown> | undefined;
-  // The body of the open draft is the slice of `text` from bodyStart to bodyEnd: its lines as they stand.
+  // The body of the open draft is the slice of `text` from bodyStart to the line feed before the next header:
+  // its lines as they stand (empty when the header is followed by another or ends the text).
   let bodyStart = 0;
-  let bodyEnd = -1;
-  const close = () => {
-    if (header) drafts.push(readDraftText(header, bodyEnd < 0 ? "" : text.slice(bodyStart, bodyEnd), drafts.length));
+  const close = (bodyEnd: number) => {
+    if (header) drafts.push(readDraftText(header, text.slice(bodyStart, bodyEnd), drafts.length));
   };
-  let offset = 0;
-  for (const line of text.split("\n")) {
-    const next = draftHeaderOf(line);
-    if (next) {
-      close();
-      header = next;
-      bodyEnd = -1;
-    } else if (header) {
-      if (bodyEnd < 0) bodyStart = offset;
-      bodyEnd = offset + line.length;
-    }
-    offset += line.length + 1;
+  for (const [start, end] of draftHeaderCandidates(text)) {
+    const next = draftHeaderOf(text.slice(start, end));
+    if (!next) continue;
+    close(start - 1);
+    header = next;
+    bodyStart = end + 1;
   }
-  close();
+  close(text.length);
   return drafts;
 }
 
