@@ -111,19 +111,4 @@ std::vector<std::string> opened_urls_to_paths(const std::vector<std::string>& ur
   return paths;
 }
 
-std::vector<std::string> command_line_to_paths(const std::vector<std::string>& args,
-                                               const std::filesystem::path& cwd) {
-  std::vector<std::string> paths;
-  for (const auto& arg : args) {
-    if (arg.empty()) continue;
-    if (scheme_length(arg) > 0) {
-      if (auto path = file_url_to_path(arg)) paths.push_back(std::move(*path));
-      continue;
-    }
-    const std::filesystem::path p(arg);
-    paths.push_back(utf8_lossy((p.is_absolute() ? p : cwd / p).lexically_normal().string()));
-  }
-  return paths;
-}
-
 }  // namespace qrl

@@ -1,6 +1,5 @@
 #pragma once
 // File addresses handed over by the operating system, turned into absolute paths.
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +13,5 @@ std::optional<std::string> file_url_to_path(std::string_view url);
 
 // Keeps the URLs that denote local files, as paths, in order; drops the rest.
 std::vector<std::string> opened_urls_to_paths(const std::vector<std::string>& urls);
-
-// Command-line arguments: one with a URL scheme is read as a URL (as above); any other is a
-// path, made absolute against `cwd`. Empty arguments are skipped.
-std::vector<std::string> command_line_to_paths(const std::vector<std::string>& args,
-                                               const std::filesystem::path& cwd);
 
 }  // namespace qrl

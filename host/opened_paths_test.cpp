@@ -39,13 +39,5 @@ TEST(OpenedUrlsToPaths, KeepsLocalFilesInOrder) {
   EXPECT_EQ(opened_urls_to_paths({}), Paths{});
 }
 
-TEST(CommandLineToPaths, PlainPathsAreMadeAbsolute) {
-  EXPECT_EQ(command_line_to_paths({"a.qrlproj", "./b.qrldraft", "../c.txt", "/abs/d.qrlproj", "",
-                                   "file:///x/%E8%84%9A.qrlproj", "https://example.com/e"},
-                                  "/home/u"),
-            (Paths{"/home/u/a.qrlproj", "/home/u/b.qrldraft", "/home/c.txt", "/abs/d.qrlproj", "/x/脚.qrlproj"}));
-  EXPECT_EQ(command_line_to_paths({"名前 with space.qrlproj"}, "/home/u"), Paths{"/home/u/名前 with space.qrlproj"});
-}
-
 }  // namespace
 }  // namespace qrl
