@@ -59,20 +59,30 @@ async function measure(call: PageCall): Promise<void> {
   const fmt = (s: Summary) =>
     `median ${s.median.toFixed(2)} ms, p99 ${s.p99.toFixed(2)} ms, max ${s.max.toFixed(2)} ms (n ${s.n}); ` +
     `script part (input to handled) median ${s.syncMedian.toFixed(2)} ms, p99 ${s.syncP99.toFixed(2)} ms`;
-  await call<number>("window.__qrlEditorBench.open(1)");
+  await call("window.__qrlEditorBench.open(1)");
   const baseline = await typing(call, KEYSTROKES, 3);
   console.log(`keystroke to painted frame, 1-page script (engine baseline): ${fmt(baseline)}`);
   const opens: number[] = [];
+  const scripts: number[] = [];
   for (let i = 0; i < OPEN_RUNS; i++) {
     // From a short script each time: the toolkit would reuse the drawn lines of an identical one.
-    await call<number>("window.__qrlEditorBench.open(1)");
-    opens.push(await call<number>(`window.__qrlEditorBench.open(${PAGES})`));
+    await call("window.__qrlEditorBench.open(1)");
+    const r = await call<{ total: number; script: number }>(`window.__qrlEditorBench.open(${PAGES})`);
+    opens.push(r.total);
+    scripts.push(r.script);
   }
   const pages = await call<number>("Promise.resolve(window.__qrlEditorBench.pageCount())");
-  const sorted = [...opens].sort((a, b) => a - b);
   console.log(
-    `open ${PAGES}-page script (${pages} pages): median ${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms, ` +
-      `first ${opens[0].toFixed(1)} ms, all ${opens.map((x) => x.toFixed(0)).join(" ")} (goal <= 300 ms)`,
+    `open ${PAGES}-page script (${pages} pages): median ${quantile(opens, 0.5).toFixed(1)} ms, ` +
+      `first ${opens[0].toFixed(1)} ms, all ${opens.map((x) => x.toFixed(0)).join(" ")}; script part median ` +
+      `${quantile(scripts, 0.5).toFixed(1)} ms, all ${scripts.map((x) => x.toFixed(0)).join(" ")} (goal <= 300 ms)`,
+  );
+  const sizes = await call<{ checked: number; mismatches: Array<{ line: number; given: number; actual: number }> }>(
+    "Promise.resolve(window.__qrlEditorBench.lineSizes())",
+  );
+  console.log(
+    `line widths given for skipped layout: ${sizes.checked} lines checked, ${sizes.mismatches.length} differ` +
+      (sizes.mismatches.length ? ` (first: ${JSON.stringify(sizes.mismatches.slice(0, 5))})` : ""),
   );
   const early = await typing(call, KEYSTROKES, 3);
   console.log(`keystroke to painted frame, page 1: ${fmt(early)} (goal p99 <= 16 ms)`);

@@ -6,8 +6,9 @@ import { Plugin, PluginKey, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { compositionState } from "./composition";
 import { carryDerived } from "./derived";
-import { codePoints, nameCells } from "./grid";
+import { codePoints, defaultMetrics, nameCells, pageWidth, sheetPitch } from "./grid";
 import {
+  blockColumns,
   carryStructure,
   codePointOffset,
   layoutSignature,
@@ -132,9 +133,65 @@ function lastTextHasRuby(block: PMNode): boolean {
   return !!last && last.isText && last.marks.some((m) => m.type.name === "ruby");
 }
 
-/** Decorations present for every line: spacer, page and column breaks, ruby anchors, empty-line classes. */
-function structuralDecorations(p: LinePlacement, dom: Map<string, HTMLElement>, out: Decoration[]) {
+const columnPx = defaultMetrics.lineHeight * defaultMetrics.fontPx;
+/** A sheet boundary inside a line: the margins of two sheets and the gap between them. */
+const midBreakPx = sheetPitch - pageWidth;
+
+/**
+ * The width a line takes on screen: its columns and the sheet boundaries inside it. The stylesheet
+ * skips laying out lines far from the screen and gives a skipped line this width, so it must be
+ * exact or the pages after it would shift.
+ */
+export function lineWidthPx(columns: number, midBreaks: number): number {
+  return columns * columnPx + midBreaks * midBreakPx;
+}
+
+function hasRuby(node: PMNode): boolean {
+  let found = false;
+  node.descendants((child) => {
+    if (found) return false;
+    if (child.isText && child.marks.some((m) => m.type.name === "ruby")) found = true;
+    return !found;
+  });
+  return found;
+}
+
+/** What a line's size decoration holds in its spec. */
+interface SizeSpec {
+  width: number;
+  far: boolean;
+}
+
+function sizeNode(offset: number, node: PMNode, width: number, far: boolean): Decoration {
+  const spec: SizeSpec = { width, far };
+  const cls = far ? "pm-line--sized pm-line--far" : "pm-line--sized";
+  return Decoration.node(offset, offset + node.nodeSize, { class: cls, style: `contain-intrinsic-width:${width}px` }, spec);
+}
+
+/**
+ * The line's width, and whether it lies outside the viewport range, for the stylesheet, which skips
+ * laying such lines out. A reading beside a line's first column stands out of the line, which the
+ * skipping would clip: such lines get none and are always laid out.
+ */
+function sizeDecoration(p: LinePlacement, vp: LineRange | null): Decoration | null {
+  if (hasRuby(p.node)) return null;
+  return sizeNode(p.offset, p.node, lineWidthPx(p.breaks.length + 1, p.mids.length), !inRange(vp, p.index));
+}
+
+/** The set with the size decorations of the lines at the given offsets replaced. */
+function withSizes(set: DecorationSet, replace: Map<number, Decoration>): DecorationSet {
+  if (!replace.size) return set;
+  const inner = set as unknown as SetInternals;
+  // A line's size decoration spans the whole line, so it is always held at the top level.
+  const local = inner.local.map((d) => ((d.spec as Partial<SizeSpec>).width !== undefined ? (replace.get(d.from) ?? d) : d));
+  return new (DecorationSet as unknown as DecorationSetCtor)(local, inner.children);
+}
+
+/** Decorations present for every line: size, spacer, page and column breaks, ruby anchors, empty-line classes. */
+function structuralDecorations(p: LinePlacement, vp: LineRange | null, dom: Map<string, HTMLElement>, out: Decoration[]) {
   const { node, offset, contentStart } = p;
+  const size = sizeDecoration(p, vp);
+  if (size) out.push(size);
   if (p.spacer) out.push(widget(dom, offset, 1, p.spacer.key, { kind: "spacer", fill: p.spacer.fill }));
   const splits = new Set<number>();
   for (const m of p.mids) {
@@ -206,7 +263,7 @@ function lineDecorations(
   out: Decoration[],
 ) {
   const p = linePlacement(doc, index, offset);
-  structuralDecorations(p, dom, out);
+  structuralDecorations(p, vp, dom, out);
   if (inRange(vp, index)) nameDecorations(p, dom, out);
 }
 
@@ -266,18 +323,23 @@ function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): Layout
   const old = prev.vp;
   const leaving: number[] = [];
   const add: Decoration[] = [];
+  const sizes = new Map<number, Decoration>();
   let offset = 0;
   for (let i = 0; i < doc.childCount; i++) {
     const node = doc.child(i);
-    if (node.type.name === "dialog") {
-      const wasIn = inRange(old, i);
-      const isIn = inRange(range, i);
-      if (wasIn && !isIn) leaving.push(offset);
-      else if (isIn && !wasIn) nameDecorations(linePlacement(doc, i, offset), prev.dom, add);
+    const wasIn = inRange(old, i);
+    const isIn = inRange(range, i);
+    if (wasIn !== isIn) {
+      const width = hasRuby(node) ? null : lineWidthPx(blockColumns(node).need, structureOf(doc).mids.get(i)?.length ?? 0);
+      if (width !== null) sizes.set(offset, sizeNode(offset, node, width, !isIn));
+      if (node.type.name === "dialog") {
+        if (!isIn) leaving.push(offset);
+        else nameDecorations(linePlacement(doc, i, offset), prev.dom, add);
+      }
     }
     offset += node.nodeSize;
   }
-  let set = withoutCosmetic(prev.set, doc, leaving);
+  let set = withoutCosmetic(withSizes(prev.set, sizes), doc, leaving);
   if (add.length) set = set.add(doc, add);
   return new LayoutStateImpl(set, doc, range, prev.dom);
 }
@@ -354,14 +416,15 @@ function linesToRebuild(
     for (const map of [a.spacers, a.mids, a.sceneNo]) for (const i of map.keys()) if (i > lastOld) candidates.add(i + delta);
     for (const i of candidates) if (!samePlacement(a, i - delta, b, i)) later.add(i);
   }
-  // Shifted lines that moved into or out of the viewport range gain or lose their name geometry.
+  // Shifted lines that moved into or out of the viewport range gain or lose their name geometry and
+  // their skipping.
   if (delta !== 0 || !sameRange(oldVp, vp)) {
     const windows = [vp, oldVp && { lo: oldVp.lo + delta, hi: oldVp.hi + delta }];
     const all = windows.some((w) => w === null);
     const from = all ? lastNew + 1 : Math.max(lastNew + 1, Math.min(...windows.map((w) => w!.lo)));
     const to = all ? doc.childCount - 1 : Math.min(doc.childCount - 1, Math.max(...windows.map((w) => w!.hi)));
     for (let i = from; i <= to; i++) {
-      if (inRange(vp, i) !== inRange(oldVp, i - delta) && doc.child(i).type.name === "dialog") later.add(i);
+      if (inRange(vp, i) !== inRange(oldVp, i - delta)) later.add(i);
     }
   }
   return lines.concat([...later].sort((x, y) => x - y));

@@ -80,8 +80,11 @@ export interface TypingSummary {
 }
 
 export interface EditorBench {
-  /** Loads a script of `pages` pages and answers ms until the frame after it is painted. */
-  open(pages: number): Promise<number>;
+  /**
+   * Loads a script of `pages` pages and answers ms until the frame after it is painted (`total`) and
+   * until the editor has taken it (`script`, before the engine lays it out).
+   */
+  open(pages: number): Promise<{ total: number; script: number }>;
   /**
    * Types `count` characters one by one at the caret (after putting it in line `line`; -1 keeps it
    * where it is), each through the engine's own text insertion, and answers the time from each input
@@ -92,6 +95,43 @@ export interface EditorBench {
   load(text: string): Promise<void>;
   /** Page count the editor last derived. */
   pageCount(): number;
+  /**
+   * Lays every line out and compares its width with the width the layout gives it for skipping:
+   * the lines checked and those whose widths differ.
+   */
+  lineSizes(): LineSizeCheck;
+}
+
+/** The outcome of `lineSizes`. */
+export interface LineSizeCheck {
+  checked: number;
+  mismatches: Array<{ line: number; given: number; actual: number }>;
+}
+
+/** Reads each sized line's given width, then its width with skipping turned off for the moment. */
+export function checkLineSizes(root: HTMLElement): LineSizeCheck {
+  const lines = Array.from(root.querySelectorAll<HTMLElement>(":scope > .pm-line"));
+  const given = lines.map((el) => (el.classList.contains("pm-line--sized") ? parseFloat(el.style.getPropertyValue("contain-intrinsic-width")) : NaN));
+  const off = document.createElement("style");
+  off.textContent = ".qrl-prose .ProseMirror > .pm-line { content-visibility: visible !important; }";
+  document.head.appendChild(off);
+  try {
+    const mismatches: LineSizeCheck["mismatches"] = [];
+    let checked = 0;
+    lines.forEach((el, i) => {
+      if (Number.isNaN(given[i])) return;
+      checked++;
+      // The given width is the content box's, in unzoomed layout px; padding in millimetres reads
+      // unrounded while the layout keeps 1/64 px.
+      const style = getComputedStyle(el);
+      const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+      const actual = Math.round((parseFloat(style.width) - (style.boxSizing === "border-box" ? padding : 0)) * 100) / 100;
+      if (Math.abs(actual - given[i]) > 0.1) mismatches.push({ line: i, given: given[i], actual });
+    });
+    return { checked, mismatches };
+  } finally {
+    off.remove();
+  }
 }
 
 /** Builds the measuring object over an editor handle and the store's page count. */
@@ -104,8 +144,9 @@ export function createEditorBench(handle: () => EditorHandle | null, pageCount: 
       await afterNextPaint();
       const t0 = performance.now();
       editor.setText(text);
+      const script = performance.now() - t0;
       const t1 = await afterNextPaint();
-      return t1 - t0;
+      return { total: t1 - t0, script };
     },
     async typing(count, line = 3) {
       const editor = handle();
@@ -140,6 +181,11 @@ export function createEditorBench(handle: () => EditorHandle | null, pageCount: 
       await afterNextPaint();
     },
     pageCount,
+    lineSizes() {
+      const root = document.querySelector<HTMLElement>(".qrl-prose .ProseMirror");
+      if (!root) throw new Error("editor not mounted");
+      return checkLineSizes(root);
+    },
   };
 }
 

@@ -96,7 +96,12 @@ describe("page layout decorations", () => {
     const state = layoutState([cols(15), "a:" + fw(60)]);
     const o = state.doc.child(0).nodeSize;
     const mine = decos(state).filter((d) => parseInt(d.slice(1), 10) >= o);
-    expect(mine).toEqual([`w${o + 24}:colBreak:-1`, `w${o + 47}:midBreak:-1`]);
+    // Three columns and the sheet boundary: the width the line keeps while its layout is skipped.
+    expect(mine).toEqual([
+      `n${o}-${o + 62}:class=pm-line--sized,style=contain-intrinsic-width:${3 * 32 + 144}px`,
+      `w${o + 24}:colBreak:-1`,
+      `w${o + 47}:midBreak:-1`,
+    ]);
     const layout = computePageLayout(state.doc);
     expect(layout.midBreaks.get(1)).toEqual([{ at: o + 47, key: "pbm-1" }]);
     expect([...layout.splitPositions]).toEqual([o + 47]);
@@ -191,10 +196,15 @@ describe("page layout decorations", () => {
     const s2 = layoutState(["a:x"]);
     const full = s2.apply(s2.tr.replaceWith(0, s2.doc.content.size, doc.content));
     const all = decos(full).filter((d) => !d.includes("nameSpace"));
+    // The line with a reading gets no width: it is never skipped, which would clip the reading.
+    const sized = (from: number, to: number) => `n${from}-${to}:class=pm-line--sized,style=contain-intrinsic-width:32px`;
     expect(all).toEqual([
       "w5:anchor:1",
+      sized(7, 14),
       "n11-13:class=pm-dialog-body--empty",
       "n14-16:class=pm-empty",
+      sized(14, 16),
+      sized(16, 18),
       "n16-18:class=pm-scene-empty",
     ]);
   });
@@ -216,8 +226,12 @@ describe("page layout decorations", () => {
     const kept = specs(state);
     state = state.apply(state.tr.setMeta(decorationsKey, { lo: 2, hi: 3 }));
     expect(names(state)).toBe(4);
-    const entering = decorationsKey.getState(state)!.set.find().filter((d) => !kept.has(d.spec));
+    const entering = decorationsKey.getState(state)!.set.find().filter((d) => !kept.has(d.spec) && d.spec.kind === "nameSpace");
     expect(entering.map((d) => d.from)).toEqual([8 * 3 + 2, 8 * 3 + 3]);
+    // Lines outside the range are marked for skipping; the whole set is what a rebuild would make.
+    const far = (s: EditorState) => decos(s).filter((d) => d.includes("pm-line--far")).map((d) => parseInt(d.slice(1), 10) / 8);
+    expect(far(state)).toEqual([0, 1, 4, 5]);
+    expect(decos(state)).toEqual(dumpDecorations(buildDecorations(state.doc, { lo: 2, hi: 3 }, new Map())));
     const same = state.apply(state.tr.setMeta(decorationsKey, { lo: 2, hi: 3 }));
     expect(decorationsKey.getState(same)).toBe(decorationsKey.getState(state));
   });

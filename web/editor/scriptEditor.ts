@@ -7,7 +7,7 @@ import type { StoreApi } from "zustand";
 import type { BlockType } from "../model/body";
 import { allSuffixes } from "../model/records";
 import type { AppStore } from "../model/store";
-import { scrollCaretIntoView } from "./caretGeometry";
+import { lineElementAt, scrollCaretIntoView, scrollDelta } from "./caretGeometry";
 import { copyWholeLine, handlePaste, pastePlainText } from "./clipboard";
 import {
   clearColorCommand,
@@ -59,6 +59,17 @@ function sameLineRange(a: LineRange | null, b: LineRange): boolean {
   return a !== null && a.lo === b.lo && a.hi === b.hi;
 }
 
+/**
+ * Without CSS scroll anchoring (WebKit has none) the toolkit keeps the page's vertical scroll steady
+ * across every update by hit-testing down the editor before it and reading the layout again after
+ * it: two synchronous layouts of the whole script per keystroke. The manuscript never moves
+ * vertically when text changes, so it is told that anchoring is there.
+ */
+function skipScrollPreserving(view: EditorView): void {
+  const style = (view.dom as HTMLElement).style as CSSStyleDeclaration & { overflowAnchor?: string | null };
+  if (style.overflowAnchor == null) style.overflowAnchor = "none";
+}
+
 export class ScriptEditor implements EditorHandle {
   /** The editor view while mounted. */
   view: EditorView | null = null;
@@ -75,6 +86,8 @@ export class ScriptEditor implements EditorHandle {
   private lastContext: EditorContext | null = null;
   private lastSearch: SearchReport | null = null;
   private lastRange: LineRange | null = null;
+  /** The pages last reported as on screen (with their margins), or null before the first report. */
+  private lastPages: { first: number; last: number } | null = null;
   private viewportFrame = 0;
   private caretFrame = 0;
   private wantScroll = false;
@@ -136,6 +149,7 @@ export class ScriptEditor implements EditorHandle {
       handlePaste: (v, event) => handlePaste(v, event),
     });
     this.view = view;
+    skipScrollPreserving(view);
 
     this.publishDerived();
 
@@ -265,10 +279,26 @@ export class ScriptEditor implements EditorHandle {
       if (!view || !container) return;
       if (this.wantScroll) {
         this.wantScroll = false;
+        this.bringCaretLineNear();
         scrollCaretIntoView(view, this.screen, Math.max(this.lastCompositionEnd, compositionState.lastEnd));
       }
       updateDrawnCaret(view, container, this.bar, decorationsKey.getState(view.state)?.set);
     });
+  }
+
+  /**
+   * A line outside the viewport range is not laid out, so the caret in it has no place on screen:
+   * scroll to the line's box first and report the new viewport, which lays it out.
+   */
+  private bringCaretLineNear(): void {
+    const { view, screen } = this;
+    if (!view || !screen) return;
+    const line = lineElementAt(view, view.state.selection.head);
+    if (!line || !line.classList.contains("pm-line--far")) return;
+    const { dx, dy } = scrollDelta(line.getBoundingClientRect(), screen.getBoundingClientRect());
+    if (dx) screen.scrollLeft += dx;
+    if (dy) screen.scrollTop += dy;
+    this.updateViewport();
   }
 
   /** Asks the page layout to rebuild every line's decorations (after a composition settles). */
@@ -298,6 +328,7 @@ export class ScriptEditor implements EditorHandle {
     const span = visibleSpan(container, screen);
     if (!span) return;
     const { first, last } = viewportPages(span.width, span.left, span.right);
+    this.lastPages = { first, last };
     const range = pageBlockRange(view.state.doc, first, last);
     if (!range || sameLineRange(this.lastRange, range)) return;
     this.lastRange = range;
@@ -323,6 +354,13 @@ export class ScriptEditor implements EditorHandle {
     this.publishDerived();
     this.updateWidth();
     this.lastRange = null;
+    // Until the next frame reports the viewport, the pages shown before stand in for it, so the
+    // first frame lays out only those instead of the whole new script.
+    const guess = this.lastPages && pageBlockRange(view.state.doc, this.lastPages.first, this.lastPages.last);
+    if (guess) {
+      this.lastRange = guess;
+      view.dispatch(view.state.tr.setMeta(decorationsKey, guess));
+    }
     this.scheduleViewport();
   }
 
