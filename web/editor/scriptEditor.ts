@@ -348,19 +348,18 @@ export class ScriptEditor implements EditorHandle {
   setText(text: string): void {
     const view = this.view;
     if (!view) return;
-    view.updateState(this.newState(text));
+    let state = this.newState(text);
+    // Until the next frame reports the viewport, the pages shown before stand in for it. The new
+    // state carries that range before the view draws it: the toolkit reads the layout as it resets
+    // the scroll position, which would otherwise lay out the whole new script.
+    const guess = this.lastPages && pageBlockRange(state.doc, this.lastPages.first, this.lastPages.last);
+    if (guess) state = state.apply(state.tr.setMeta(decorationsKey, guess));
+    this.lastRange = guess;
+    view.updateState(state);
     this.callbacks().onChange(text);
     this.reportContext();
     this.publishDerived();
     this.updateWidth();
-    this.lastRange = null;
-    // Until the next frame reports the viewport, the pages shown before stand in for it, so the
-    // first frame lays out only those instead of the whole new script.
-    const guess = this.lastPages && pageBlockRange(view.state.doc, this.lastPages.first, this.lastPages.last);
-    if (guess) {
-      this.lastRange = guess;
-      view.dispatch(view.state.tr.setMeta(decorationsKey, guess));
-    }
     this.scheduleViewport();
   }
 
