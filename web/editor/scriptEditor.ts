@@ -2,12 +2,12 @@
 // sends after every change, the viewport it tells the page layout, and the handle the frame drives.
 
 import { TextSelection, type EditorState, type Transaction } from "prosemirror-state";
-import { EditorView } from "prosemirror-view";
+import { Decoration, DecorationSet, EditorView } from "prosemirror-view";
 import type { StoreApi } from "zustand";
 import type { BlockType } from "../model/body";
 import { allSuffixes } from "../model/records";
 import type { AppStore } from "../model/store";
-import { lineElementAt, scrollCaretIntoView, scrollDelta } from "./caretGeometry";
+import { scrollCaretIntoView } from "./caretGeometry";
 import { copyWholeLine, handlePaste, pastePlainText } from "./clipboard";
 import {
   clearColorCommand,
@@ -70,6 +70,18 @@ function skipScrollPreserving(view: EditorView): void {
   if (style.overflowAnchor == null) style.overflowAnchor = "none";
 }
 
+/**
+ * Marks the lines that hold the selection's ends. Lines outside the viewport range are not laid
+ * out, and the engine moves a selection put into one elsewhere; so the selection's lines are always
+ * laid out, wherever a command or undo sends the caret.
+ */
+function selectionLines(state: EditorState): DecorationSet {
+  const starts = new Set<number>();
+  for (const $pos of [state.selection.$anchor, state.selection.$head]) if ($pos.depth >= 1) starts.add($pos.before(1));
+  const decos = [...starts].map((from) => Decoration.node(from, from + state.doc.nodeAt(from)!.nodeSize, { class: "pm-line--selection" }));
+  return DecorationSet.create(state.doc, decos);
+}
+
 export class ScriptEditor implements EditorHandle {
   /** The editor view while mounted. */
   view: EditorView | null = null;
@@ -129,6 +141,7 @@ export class ScriptEditor implements EditorHandle {
     const view = new EditorView(container, {
       state: this.newState(initialText),
       dispatchTransaction: (tr) => this.dispatch(tr),
+      decorations: selectionLines,
       handleDOMEvents: {
         compositionstart: (v) => {
           if (markAtCaret(v.state, "tcy")) container.classList.add("qrl-composing-tcy");
@@ -279,26 +292,10 @@ export class ScriptEditor implements EditorHandle {
       if (!view || !container) return;
       if (this.wantScroll) {
         this.wantScroll = false;
-        this.bringCaretLineNear();
         scrollCaretIntoView(view, this.screen, Math.max(this.lastCompositionEnd, compositionState.lastEnd));
       }
       updateDrawnCaret(view, container, this.bar, decorationsKey.getState(view.state)?.set);
     });
-  }
-
-  /**
-   * A line outside the viewport range is not laid out, so the caret in it has no place on screen:
-   * scroll to the line's box first and report the new viewport, which lays it out.
-   */
-  private bringCaretLineNear(): void {
-    const { view, screen } = this;
-    if (!view || !screen) return;
-    const line = lineElementAt(view, view.state.selection.head);
-    if (!line || !line.classList.contains("pm-line--far")) return;
-    const { dx, dy } = scrollDelta(line.getBoundingClientRect(), screen.getBoundingClientRect());
-    if (dx) screen.scrollLeft += dx;
-    if (dy) screen.scrollTop += dy;
-    this.updateViewport();
   }
 
   /** Asks the page layout to rebuild every line's decorations (after a composition settles). */
@@ -354,8 +351,8 @@ export class ScriptEditor implements EditorHandle {
     // the scroll position, which would otherwise lay out the whole new script.
     const guess = this.lastPages && pageBlockRange(state.doc, this.lastPages.first, this.lastPages.last);
     if (guess) state = state.apply(state.tr.setMeta(decorationsKey, guess));
-    this.lastRange = guess;
     view.updateState(state);
+    this.lastRange = null;
     this.callbacks().onChange(text);
     this.reportContext();
     this.publishDerived();
