@@ -229,6 +229,32 @@ describe("viewport range", () => {
     act(() => editor.updateViewport());
     expect(spy).not.toHaveBeenCalled();
   });
+
+  it("skips lines outside the range but never the selection's, and a loaded script starts with the last range", () => {
+    const m = mount(body(...Array.from({ length: 10 }, () => action("あ".repeat(23 * 17)))));
+    const editor = m.handle;
+    const width = 688 * 10 - 86;
+    const screen = m.container.closest(".qrl-editor-screen") as HTMLElement;
+    vi.spyOn(m.container, "offsetWidth", "get").mockReturnValue(width);
+    vi.spyOn(m.container, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, width, 933));
+    // Page 5 alone on screen: pages 3 to 7 are drawn.
+    vi.spyOn(screen, "getBoundingClientRect").mockReturnValue(new DOMRect(width - 6 * 688 + 20, 0, 600, 600));
+    act(() => editor.updateViewport());
+    const lineEls = () => Array.from(m.container.querySelectorAll<HTMLElement>(".ProseMirror > .pm-line"));
+    const far = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--far") ? [i] : []));
+    expect(far()).toEqual([0, 1, 2, 8, 9]);
+    // Every line carries its width: one full page of columns.
+    expect(lineEls().every((el) => el.style.getPropertyValue("contain-intrinsic-width") === "544px")).toBe(true);
+    // The caret sits in line 0 (outside the range): its line is marked as holding the selection.
+    const selected = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--selection") ? [i] : []));
+    expect(selected()).toEqual([0]);
+    act(() => editor.goToBlock(9));
+    expect(selected()).toEqual([9]);
+
+    act(() => editor.setText(body(...Array.from({ length: 12 }, () => action("い".repeat(23 * 17))))));
+    expect(decorationsKey.getState(editor.view!.state)?.vp).toEqual({ lo: 3, hi: 7 });
+    expect(far()).toEqual([0, 1, 2, 8, 9, 10, 11]);
+  });
 });
 
 describe("rebuild request", () => {
