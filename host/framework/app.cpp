@@ -307,16 +307,6 @@ class GtkAppImpl final : public App {
                        if (app->parts_.on_open) app->parts_.on_open(*app, uris, cwd_s);
                      }),
                      this);
-    // Registering on the session bus is what makes a second launch hand its files to the first; without it the
-    // application cannot be built.
-    GError* err = nullptr;
-    if (!g_application_register(G_APPLICATION(gtk_app_), nullptr, &err)) {
-      std::cerr << "building the application failed: " << (err ? err->message : "unknown error") << "\n";
-      if (err) g_error_free(err);
-      g_object_unref(gtk_app_);
-      gtk_app_ = nullptr;
-      return 101;
-    }
     int status = g_application_run(G_APPLICATION(gtk_app_), argc, argv);
     windows_.clear();
     g_object_unref(gtk_app_);
