@@ -29,7 +29,7 @@ import { translateNow } from "../model/translate";
 import { attachOpenFileRoute } from "./frame/openFiles";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { shortcutCommand, type ShortcutCommand } from "./frame/shortcuts";
-import { holdSubscription } from "./frame/subscription";
+import { holdSubscription } from "../bridge/subscription";
 import { windowTitle } from "./frame/windowTitle";
 import { fitZoom } from "./frame/zoomFit";
 

@@ -1,4 +1,5 @@
 // Files dropped on the window, routed by extension.
+import { holdSubscription } from "../bridge/subscription";
 import { onFileDrop } from "../bridge/window";
 
 /** Where a dropped file goes. */
@@ -48,19 +49,9 @@ function keepFilesOutOfPage(e: DragEvent): void {
 /** Subscribes to drops on the window; answers the function that ends the subscription. */
 export function installFileDrop(handler: FileDropHandler): () => void {
   window.addEventListener("drop", keepFilesOutOfPage, true);
-  let gone = false;
-  let unlisten: (() => void) | undefined;
-  onFileDrop((paths) => void routeDrop(paths, handler)).then(
-    (u) => {
-      // The subscription may complete after it was already given up.
-      if (gone) u();
-      else unlisten = u;
-    },
-    (e) => console.error(e),
-  );
+  const end = holdSubscription(onFileDrop((paths) => void routeDrop(paths, handler)));
   return () => {
-    gone = true;
-    unlisten?.();
+    end();
     window.removeEventListener("drop", keepFilesOutOfPage, true);
   };
 }

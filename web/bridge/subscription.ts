@@ -1,5 +1,5 @@
 // Host subscriptions answer asynchronously: one given up before it arrives is ended the moment it does.
-import type { Unlisten } from "../../bridge/host";
+import type { Unlisten } from "./host";
 
 /** Holds a pending subscription; answers the function that ends it, now or on arrival. */
 export function holdSubscription(pending: Promise<Unlisten>): () => void {
