@@ -1,7 +1,8 @@
 // Drives the real program through WebKitWebDriver (W3C WebDriver over HTTP).
 // Each launch gets its own driver process, so every run can have its own data folders.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from "node:fs";
+import { appendFileSync, mkdtempSync, mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from "node:fs";
+import { afterEach } from "vitest";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -253,4 +254,39 @@ export async function dropFiles(paths: string[], display = process.env.DISPLAY):
   } finally {
     if (source.exitCode === null) source.kill("SIGKILL");
   }
+}
+
+/** Launches programs for the tests of one file and closes them after each test. */
+export function programsClosedAfterEach(): (opts?: LaunchOptions) => Promise<Program> {
+  let running: Program[] = [];
+  afterEach(async () => {
+    for (const p of running) await p.close();
+    running = [];
+  });
+  return async (opts) => {
+    const p = await Program.launch(opts);
+    running.push(p);
+    return p;
+  };
+}
+
+/**
+ * Dialog answers for a program started with `env`: each question takes the next answer (one JSON value per line;
+ * none left answers as if the writer closed the dialog), and every question is recorded.
+ */
+export function scriptedDialogs() {
+  const script = join(freshDir(), "answers.jsonl");
+  writeFileSync(script, "");
+  return {
+    script,
+    env: { QRL_DIALOG_SCRIPT: script },
+    answer: (...answers: unknown[]) => appendFileSync(script, answers.map((a) => JSON.stringify(a) + "\n").join("")),
+    questions: (): Array<Record<string, unknown>> =>
+      existsSync(script + ".log")
+        ? readFileSync(script + ".log", "utf8")
+            .split("\n")
+            .filter(Boolean)
+            .map((l) => JSON.parse(l))
+        : [],
+  };
 }

@@ -1,23 +1,15 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
-import { Program, freshDir, runPlain, waitFor } from "./harness";
+import { freshDir, programsClosedAfterEach, runPlain, scriptedDialogs, waitFor } from "./harness";
+
+const launch = programsClosedAfterEach();
 
 const dataFolder = (home: string) => join(home, "com.quorlin.writer");
 
-let running: Program[] = [];
-async function launch(...args: Parameters<typeof Program.launch>): Promise<Program> {
-  const p = await Program.launch(...args);
-  running.push(p);
-  return p;
-}
-afterEach(async () => {
-  for (const p of running) await p.close();
-  running = [];
-});
 
 describe("the command bridge in the real program", () => {
   it("writes, reads and recovers files through the page's commands", async () => {
@@ -91,9 +83,13 @@ describe("window geometry", () => {
     const home = freshDir("qrl-data-");
     const first = await launch({ dataHome: home });
     // Resizing from outside the page, as a writer would; the page saves 300 ms after the last change.
-    const windowId = execFileSync("xdotool", ["search", "--name", "Quorlin Writer"], { encoding: "utf8" })
-      .trim()
-      .split("\n")[0];
+    // GTK keeps a hidden leader window of the same name: take the visible one.
+    const windowId = await waitFor("visible window", () =>
+      execFileSync("xdotool", ["search", "--onlyvisible", "--name", "Quorlin Writer"], { encoding: "utf8" })
+        .trim()
+        .split("\n")
+        .at(-1),
+    );
     execFileSync("xdotool", ["windowsize", windowId, "900", "640"]);
     execFileSync("xdotool", ["windowmove", windowId, "40", "30"]);
     const saved = await waitFor("window.json", () => {
@@ -140,10 +136,9 @@ describe("files opened from the operating system", () => {
     const first = join(dir, "開く 1.qrlproj");
     writeFileSync(first, "");
     const home = freshDir("qrl-data-");
-    const script = join(dir, "dialogs.jsonl");
-    writeFileSync(script, "");
+    const d = scriptedDialogs();
     // The file named at start arrives before the page listens; the page's hand-over opens it.
-    const app = await launch({ dataHome: home, args: [first], env: { QRL_DIALOG_SCRIPT: script } });
+    const app = await launch({ dataHome: home, args: [first], env: d.env });
     const title = () => app.invoke("plugin:window|title").then((a) => a.ok);
     await waitFor("first file opened", async () => (await title()) === "開く 1 - Quorlin Writer");
 
@@ -155,33 +150,30 @@ describe("files opened from the operating system", () => {
 
     // The page took everything: a later handshake finds nothing queued, and no question was asked.
     expect(await app.invoke("frontend_ready")).toEqual({ ok: [] });
-    expect(existsSync(script + ".log")).toBe(false);
+    expect(d.questions()).toEqual([]);
     expect(statSync(second).size).toBe(0);
   });
 });
 
 describe("closing the window", () => {
   it("waits for the page's close guard, which asks before unsaved work is lost", async () => {
-    const dir = freshDir();
-    const script = join(dir, "dialogs.jsonl");
-    writeFileSync(script, "");
-    const app = await launch({ env: { QRL_DIALOG_SCRIPT: script } });
+    const d = scriptedDialogs();
+    const app = await launch({ env: d.env });
     await app.type(".ProseMirror", "書きかけ");
-    const questions = () => (existsSync(script + ".log") ? readFileSync(script + ".log", "utf8").trim().split("\n") : []);
 
     // Nothing scripted: the box is closed without a choice, which cancels.
     void app.invoke("plugin:window|close");
-    await waitFor("save question", () => questions().length === 1);
-    const question = JSON.parse(questions()[0]);
+    await waitFor("save question", () => d.questions().length === 1);
+    const question = d.questions()[0] as { buttons: string[] };
     expect(question).toMatchObject({ type: "message", kind: "warning" });
     expect(question.buttons).toHaveLength(3);
     expect(await app.invoke("plugin:window|is_visible")).toEqual({ ok: true });
 
     // "Don't save" this time.
-    writeFileSync(script, JSON.stringify(question.buttons[1]) + "\n");
+    d.answer(question.buttons[1]);
     void app.invoke("plugin:window|close").catch(() => undefined);
     expect(await app.exitCode()).toBe(0);
-    expect(questions()).toHaveLength(2);
+    expect(d.questions()).toHaveLength(2);
   });
 });
 

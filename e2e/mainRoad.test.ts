@@ -1,40 +1,17 @@
 // The main road in the real program: write a script, save it, quit, start again and open it by
 // dialog, by command-line path and by a second launch; files that are not projects go through
 // Save As; closing with unsaved changes asks first.
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { execFileSync } from "node:child_process";
-import { appendFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { encodeBody } from "../web/model/body";
 import { emptyDraftContent, newDraft, parseProject, serializeProject, type Project } from "../web/model/project";
-import { Program, dropFiles, freshDir, runPlain, waitFor } from "./harness";
+import { type Program, dropFiles, freshDir, programsClosedAfterEach, runPlain, scriptedDialogs, waitFor } from "./harness";
 
-let running: Program[] = [];
-async function launch(...args: Parameters<typeof Program.launch>): Promise<Program> {
-  const p = await Program.launch(...args);
-  running.push(p);
-  return p;
-}
-afterEach(async () => {
-  for (const p of running) await p.close();
-  running = [];
-});
+const launch = programsClosedAfterEach();
 
-function scriptedDialogs() {
-  const script = join(freshDir(), "answers.jsonl");
-  writeFileSync(script, "");
-  return {
-    env: { QRL_DIALOG_SCRIPT: script },
-    answer: (...answers: unknown[]) => appendFileSync(script, answers.map((a) => JSON.stringify(a) + "\n").join("")),
-    questions: (): Array<Record<string, unknown>> =>
-      existsSync(script + ".log")
-        ? readFileSync(script + ".log", "utf8")
-            .split("\n")
-            .filter(Boolean)
-            .map((l) => JSON.parse(l))
-        : [],
-  };
-}
+
 
 /** Real key presses on the program's window, as the writer makes them. */
 function press(combo: string): void {

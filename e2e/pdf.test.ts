@@ -1,15 +1,12 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Program, freshDir } from "./harness";
+import { freshDir, programsClosedAfterEach } from "./harness";
+
+const launch = programsClosedAfterEach();
 import { showSheets } from "./pdfSheets";
 
-let running: Program[] = [];
-afterEach(async () => {
-  for (const p of running) await p.close();
-  running = [];
-});
 
 const meta = {
   title: "夏の終わり & <続き>",
@@ -30,8 +27,7 @@ const pageText = (file: string, page: number) =>
 
 describe("export_pdf in the real program", () => {
   it("prints stacked sheets to one page each, at the sheet's physical size, with text and metadata", async () => {
-    const app = await Program.launch();
-    running.push(app);
+    const app = await launch();
     // The sheets ask for Noto Serif CJK, which would print as Type 3 glyphs without text.
     const rects = await showSheets(app, 3, 182, 257, 3, '"Noto Serif CJK JP"');
     expect(rects.length).toBe(3);
@@ -72,8 +68,7 @@ describe("export_pdf in the real program", () => {
   });
 
   it("prints landscape two-up sheets at their physical size", async () => {
-    const app = await Program.launch();
-    running.push(app);
+    const app = await launch();
     // Without page breaks of its own the page still prints one sheet per page.
     const rects = await showSheets(app, 2, 297, 210, 3, "serif", false);
     const file = join(freshDir(), "a4-2up.pdf");
@@ -87,8 +82,7 @@ describe("export_pdf in the real program", () => {
   });
 
   it("answers failures with their texts and writes nothing", async () => {
-    const app = await Program.launch();
-    running.push(app);
+    const app = await launch();
     const rects = await showSheets(app, 1, 182, 257);
     const dir = freshDir();
     const file = join(dir, "out.pdf");

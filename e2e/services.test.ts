@@ -1,35 +1,16 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { appendFileSync, readFileSync, writeFileSync } from "node:fs";
+import { describe, expect, it } from "vitest";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Program, dropFiles, freshDir, waitFor } from "./harness";
+import { dropFiles, freshDir, programsClosedAfterEach, scriptedDialogs, waitFor } from "./harness";
 
-let running: Program[] = [];
-afterEach(async () => {
-  for (const p of running) await p.close();
-  running = [];
-});
+const launch = programsClosedAfterEach();
 
-function scriptedDialogs() {
-  const dir = freshDir();
-  const script = join(dir, "answers.jsonl");
-  writeFileSync(script, "");
-  return {
-    script,
-    answer: (...answers: unknown[]) => appendFileSync(script, answers.map((a) => JSON.stringify(a) + "\n").join("")),
-    questions: () =>
-      readFileSync(script + ".log", "utf8")
-        .trim()
-        .split("\n")
-        .filter(Boolean)
-        .map((l) => JSON.parse(l)),
-  };
-}
+
 
 describe("platform services", () => {
   it("answers dialogs from a script and records the questions", async () => {
     const d = scriptedDialogs();
-    const app = await Program.launch({ env: { QRL_DIALOG_SCRIPT: d.script } });
-    running.push(app);
+    const app = await launch({ env: d.env });
     d.answer("保存しない");
     expect(
       await app.invoke("plugin:dialog|message", {
@@ -59,8 +40,7 @@ describe("platform services", () => {
 
   it("reads a text file only when the writer chose it in an open dialog", async () => {
     const d = scriptedDialogs();
-    const app = await Program.launch({ env: { QRL_DIALOG_SCRIPT: d.script } });
-    running.push(app);
+    const app = await launch({ env: d.env });
     const file = join(freshDir(), "台本.txt");
     writeFileSync(file, Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from("柱\n"), Buffer.from([0xff]), Buffer.from("x")]));
     const before = await app.invoke("plugin:fs|read_text_file", { path: file });
@@ -73,8 +53,7 @@ describe("platform services", () => {
 
 describe("files dropped on the window", () => {
   it("reach the page as real paths", async () => {
-    const app = await Program.launch();
-    running.push(app);
+    const app = await launch();
     await app.executeAsync(
       `const done = arguments[arguments.length - 1];
        window.__drops = [];
