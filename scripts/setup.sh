@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev nlohmann-json3-dev libqpdf-dev libbrotli-dev libgtest-dev
-  xvfb xauth dbus webkit2gtk-driver xdotool imagemagick
+  xvfb xauth dbus dbus-daemon webkit2gtk-driver xdotool imagemagick
   poppler-utils qpdf chromium
   fonts-noto-cjk fonts-ipaexfont-mincho
 )
