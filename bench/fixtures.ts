@@ -2,21 +2,10 @@
 // dialogue, ruby readings, tate-chu-yoko digits and the occasional bold word.
 
 import { type Block, type Run, type SceneVariant, encodeBody, sceneVariants } from "../web/model/body";
+import { seededRandom } from "../web/model/seededRandom";
 import { type CastSheet, newDefaultSheetPage } from "../web/model/castSheet";
 import { type Draft, type Project, defaultDraftName } from "../web/model/project";
 import { type CastMember, type Snippet, fillCoverCredit, fillCoverTitle, newCastMember, newDefaultCover } from "../web/model/records";
-
-/** A seeded generator of numbers in [0, 1) (mulberry32). */
-export function seededRandom(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const kana = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
 const kanji = "夜朝雨風海山街駅家部屋窓扉机声顔手目心光影道空時間";

@@ -26,22 +26,12 @@ import { blockColumns, contentStartOffset, docPages, layoutBlock, lineType, tcyR
 import { ScreenplaySchema as schema } from "./schema";
 import { createEditorState } from "./state";
 import { dumpDecorations } from "./testBuilders";
-
-function mulberry32(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from "../model/seededRandom";
 
 const alphabet = ["あ", "い", "漢", "字", "。", "、", "」", "』", "「", "っ", "ー", "a", "1", "!", " ", "…", "𠮷", "\u3099", "々", "ャ"];
 
 function makeRandom(seed: number) {
-  const rnd = mulberry32(seed);
+  const rnd = seededRandom(seed);
   const int = (n: number) => Math.floor(rnd() * n);
   const pick = <T,>(list: readonly T[]): T => list[int(list.length)];
   const text = (max: number) => {

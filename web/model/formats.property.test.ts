@@ -41,18 +41,11 @@ import {
   readSuffixes,
 } from "./records";
 import { readStartupSettings, settingKeys } from "./settings";
+import { seededRandom } from "./seededRandom";
 import { MemoryStorage } from "./testStorage";
 
-// mulberry32: small, seeded, good enough to spread test cases.
 function prng(seed: number) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const int = (n: number) => Math.floor(next() * n);
   const pick = <T>(list: readonly T[]): T => list[int(list.length)];
   const chance = (p: number) => next() < p;
