@@ -1,12 +1,12 @@
 // The editor in a real engine: opening a 200-page script (built, laid out, painted) and the time from
 // a keystroke's input event to the next painted frame. Runs in the real program (WebKitGTK, through
 // WebKitWebDriver) when it is built and a display is there; otherwise in Chromium over the built page.
-import { existsSync } from "node:fs";
-import { mkdtempSync } from "node:fs";
+import { existsSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { it } from "vitest";
 import { Program, programPath, repoRoot, waitFor } from "../e2e/harness";
+import { type TypingSummary, summarize } from "../web/editor/editorBench";
 
 const PAGES = 200;
 const OPEN_RUNS = 5;
@@ -14,49 +14,28 @@ const KEYSTROKES = 200;
 /** Keystrokes per page call: a driver's script timeout must not cut a long run short. */
 const CHUNK = 25;
 
-interface Summary {
-  median: number;
-  p99: number;
-  max: number;
-  n: number;
-  syncMedian: number;
-  syncP99: number;
-  samples: number[];
-  sync: number[];
-}
 
-function quantile(xs: number[], q: number): number {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-}
 
 /** Types `count` keystrokes at line `line` in chunks and summarizes all of them. */
-async function typing(call: PageCall, count: number, line: number): Promise<Summary> {
+async function typing(call: PageCall, count: number, line: number): Promise<TypingSummary> {
   const samples: number[] = [];
   const sync: number[] = [];
   for (let done = 0; done < count; done += CHUNK) {
     // Only the first chunk places the caret; later ones go on where typing stopped.
-    const r = await call<Summary>(`window.__qrlEditorBench.typing(${Math.min(CHUNK, count - done)}, ${done === 0 ? line : -1})`);
+    const r = await call<TypingSummary>(`window.__qrlEditorBench.typing(${Math.min(CHUNK, count - done)}, ${done === 0 ? line : -1})`);
     samples.push(...r.samples);
     sync.push(...r.sync);
   }
-  return {
-    median: quantile(samples, 0.5),
-    p99: quantile(samples, 0.99),
-    max: Math.max(...samples),
-    n: samples.length,
-    syncMedian: quantile(sync, 0.5),
-    syncP99: quantile(sync, 0.99),
-    samples,
-    sync,
-  };
+  const all = summarize(samples);
+  const script = summarize(sync);
+  return { ...all, syncMedian: script.median, syncP99: script.p99, samples, sync };
 }
 
 /** Runs a page function of the editor's measuring object and answers its result. */
 type PageCall = <T>(expression: string) => Promise<T>;
 
 async function measure(call: PageCall): Promise<void> {
-  const fmt = (s: Summary) =>
+  const fmt = (s: TypingSummary) =>
     `median ${s.median.toFixed(2)} ms, p99 ${s.p99.toFixed(2)} ms, max ${s.max.toFixed(2)} ms (n ${s.n}); ` +
     `script part (input to handled) median ${s.syncMedian.toFixed(2)} ms, p99 ${s.syncP99.toFixed(2)} ms`;
   await call("window.__qrlEditorBench.open(1)");
@@ -73,9 +52,9 @@ async function measure(call: PageCall): Promise<void> {
   }
   const pages = await call<number>("Promise.resolve(window.__qrlEditorBench.pageCount())");
   console.log(
-    `open ${PAGES}-page script (${pages} pages): median ${quantile(opens, 0.5).toFixed(1)} ms, ` +
+    `open ${PAGES}-page script (${pages} pages): median ${summarize(opens).median.toFixed(1)} ms, ` +
       `first ${opens[0].toFixed(1)} ms, all ${opens.map((x) => x.toFixed(0)).join(" ")}; script part median ` +
-      `${quantile(scripts, 0.5).toFixed(1)} ms, all ${scripts.map((x) => x.toFixed(0)).join(" ")} (goal <= 300 ms)`,
+      `${summarize(scripts).median.toFixed(1)} ms, all ${scripts.map((x) => x.toFixed(0)).join(" ")} (goal <= 300 ms)`,
   );
   const sizes = await call<{ checked: number; mismatches: Array<{ line: number; given: number; actual: number }> }>(
     "Promise.resolve(window.__qrlEditorBench.lineSizes())",
