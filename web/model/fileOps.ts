@@ -53,26 +53,23 @@ function recordSaved(title: string | null, written: string): void {
  * folder and name as a project file. Answers true when the project was written.
  */
 export async function saveProject(): Promise<boolean> {
-  const { path, title } = store();
-  const text = serializeProject(store().currentProject());
-  try {
-    const written =
-      path !== null && !isProjectPath(path) ? await saveTextAs(text, projectPathFor(path)) : await saveTextTo(path, text);
-    if (written === null) return false;
-    recordSaved(title, written);
-    return true;
-  } catch (e) {
-    await showSaveError(e);
-    return false;
-  }
+  const { path } = store();
+  return saveWith((text) =>
+    path !== null && !isProjectPath(path) ? saveTextAs(text, projectPathFor(path)) : saveTextTo(path, text),
+  );
 }
 
 /** Saves the project under a name chosen in the dialog. Answers true when the project was written. */
 export async function saveProjectAs(): Promise<boolean> {
+  return saveWith((text) => saveTextAs(text));
+}
+
+// The text is built before any dialog opens; a cancelled dialog answers false and changes nothing.
+async function saveWith(write: (text: string) => Promise<string | null>): Promise<boolean> {
   const { title } = store();
   const text = serializeProject(store().currentProject());
   try {
-    const written = await saveTextAs(text);
+    const written = await write(text);
     if (written === null) return false;
     recordSaved(title, written);
     return true;
