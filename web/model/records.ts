@@ -1,6 +1,6 @@
 // The small records a draft carries beside its body: cast, speaker suffixes, title page, snippets, text palette.
 
-import { type BlockType, type Run, readMarks } from "./body";
+import { type BlockType, type Run, readRun } from "./body";
 import { newSnippetId } from "./ids";
 
 export { newSnippetId } from "./ids";
@@ -188,13 +188,8 @@ function isCoverAlign(v: unknown): v is CoverAlign {
 
 /** Tolerant reader of one title-page run; runs with empty text are dropped. */
 export function readCoverRun(value: unknown): Run | undefined {
-  if (!isObject(value) || typeof value.text !== "string" || value.text === "") return undefined;
-  const run: Run = { text: value.text };
-  const marks = readMarks(value.marks);
-  if (marks) run.marks = marks;
-  if (typeof value.color === "string") run.color = value.color;
-  if (typeof value.ruby === "string" && value.ruby !== "") run.ruby = value.ruby;
-  return run;
+  const run = readRun(value);
+  return run && run.text !== "" ? run : undefined;
 }
 
 function readCoverLine(value: unknown): Run[] {
