@@ -11,6 +11,7 @@
 
 #include "framework.h"
 #include "native.h"
+#include "paint_mode.h"
 #include "page_shim.h"
 
 namespace qrl::fw {
@@ -274,6 +275,8 @@ class GtkAppImpl final : public App {
   bool automation() const override { return automation_; }
 
   int run(int argc, char** argv) {
+    // Read by the web process, which inherits the environment when it starts.
+    choose_paint_mode();
     gtk_app_ = gtk_application_new(config_.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
     g_application_add_main_option(G_APPLICATION(gtk_app_), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                   "Allow the program to be driven by WebDriver", nullptr);
