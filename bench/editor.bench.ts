@@ -56,13 +56,17 @@ async function measure(call: PageCall): Promise<void> {
       `first ${opens[0].toFixed(1)} ms, all ${opens.map((x) => x.toFixed(0)).join(" ")}; script part median ` +
       `${summarize(scripts).median.toFixed(1)} ms, all ${scripts.map((x) => x.toFixed(0)).join(" ")} (goal <= 300 ms)`,
   );
-  const sizes = await call<{ checked: number; mismatches: Array<{ line: number; given: number; actual: number }> }>(
-    "Promise.resolve(window.__qrlEditorBench.lineSizes())",
-  );
-  console.log(
-    `line widths given for skipped layout: ${sizes.checked} lines checked, ${sizes.mismatches.length} differ` +
-      (sizes.mismatches.length ? ` (first: ${JSON.stringify(sizes.mismatches.slice(0, 5))})` : ""),
-  );
+  // Lines are measured where they are drawn: at the start and at the end of the script.
+  for (const line of [0, -1]) {
+    const sizes = await call<{ checked: number; mismatches: Array<{ line: number; given: number; actual: number }> }>(
+      `window.__qrlEditorBench.lineSizes(${line < 0 ? "document.querySelectorAll('.qrl-prose .ProseMirror > .pm-line').length - 1" : line})`,
+    );
+    console.log(
+      `line widths given for skipped layout (${line < 0 ? "end" : "start"} of the script): ${sizes.checked} lines checked, ` +
+        `${sizes.mismatches.length} differ` +
+        (sizes.mismatches.length ? ` (first: ${JSON.stringify(sizes.mismatches.slice(0, 5))})` : ""),
+    );
+  }
   const early = await typing(call, KEYSTROKES, 3);
   console.log(`keystroke to painted frame, page 1: ${fmt(early)} (goal p99 <= 16 ms)`);
   const middle = await typing(call, KEYSTROKES, 700);

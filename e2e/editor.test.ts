@@ -8,6 +8,8 @@ import { Program, waitFor } from "./harness";
 
 interface MeasuredLine {
   cls: string;
+  /** Drawn as an empty box (far from the screen). */
+  empty?: boolean;
   /** Per code unit of the line's layout text: centre x and top y in unzoomed px from the container's top left. */
   units: Array<[number, number]>;
 }
@@ -19,6 +21,11 @@ const measureScript = `
   const z = c.width / prose.offsetWidth;
   const lines = [];
   for (const line of root.querySelectorAll(":scope > .pm-line")) {
+    // Lines far from the screen are drawn empty: nothing to measure there.
+    if (line.classList.contains("pm-line--placeholder")) {
+      lines.push({ cls: line.className, units: [], empty: true });
+      continue;
+    }
     const target = line.classList.contains("pm-line--dialog") ? line.querySelector(".pm-dialog-body") : line;
     const walker = document.createTreeWalker(target, NodeFilter.SHOW_TEXT, {
       acceptNode: (n) => (n.parentElement.closest("[contenteditable=false]") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
@@ -97,9 +104,31 @@ afterAll(async () => {
   await app?.close();
 });
 
+/**
+ * Loads a script and measures every line. Lines far from the screen are drawn empty, so the script
+ * is measured twice, scrolled to its first sheets and to its last, each line where it is drawn.
+ */
 async function load(blocks: Block[]): Promise<{ width: number; lines: MeasuredLine[] }> {
   await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.load(arguments[0]).then(() => done(null));`, encodeBody(blocks));
-  return app.execute(measureScript);
+  let width = 0;
+  const lines: MeasuredLine[] = [];
+  for (const end of ["first", "last"]) {
+    await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const s = document.querySelector(".qrl-editor-screen");
+       s.scrollLeft = arguments[0] === "first" ? s.scrollWidth : 0;
+       // The scroll is read in one frame and the lines reached are drawn in the next.
+       requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(null))));`,
+      end,
+    );
+    const m = await app.execute<{ width: number; lines: MeasuredLine[] }>(measureScript);
+    width = m.width;
+    m.lines.forEach((line, i) => {
+      if (!line.empty || !lines[i]) lines[i] = line;
+    });
+  }
+  expect(lines.filter((l) => l.empty).length, "lines drawn at neither end").toBe(0);
+  return { width, lines };
 }
 
 describe("the editor in WebKitGTK", () => {

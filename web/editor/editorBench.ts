@@ -96,10 +96,12 @@ export interface EditorBench {
   /** Page count the editor last derived. */
   pageCount(): number;
   /**
-   * Lays every line out and compares its width with the width the layout gives it for skipping:
-   * the lines checked and those whose widths differ.
+   * Puts the caret in line `line` (when given), lets the screen follow, then lays out every line
+   * drawn in full and compares its width with the width the layout gives it for skipping: the
+   * lines checked and those whose widths differ. Lines far from the screen are drawn empty and
+   * have no text to measure.
    */
-  lineSizes(): LineSizeCheck;
+  lineSizes(line?: number): Promise<LineSizeCheck>;
 }
 
 /** The outcome of `lineSizes`. */
@@ -111,7 +113,11 @@ export interface LineSizeCheck {
 /** Reads each sized line's given width, then its width with skipping turned off for the moment. */
 export function checkLineSizes(root: HTMLElement): LineSizeCheck {
   const lines = Array.from(root.querySelectorAll<HTMLElement>(":scope > .pm-line"));
-  const given = lines.map((el) => (el.classList.contains("pm-line--sized") ? parseFloat(el.style.getPropertyValue("contain-intrinsic-width")) : NaN));
+  const given = lines.map((el) =>
+    el.classList.contains("pm-line--sized") && !el.classList.contains("pm-line--placeholder")
+      ? parseFloat(el.style.getPropertyValue("contain-intrinsic-width"))
+      : NaN,
+  );
   const off = document.createElement("style");
   off.textContent = ".qrl-prose .ProseMirror > .pm-line { content-visibility: visible !important; }";
   document.head.appendChild(off);
@@ -181,9 +187,16 @@ export function createEditorBench(handle: () => EditorHandle | null, pageCount: 
       await afterNextPaint();
     },
     pageCount,
-    lineSizes() {
+    async lineSizes(line) {
+      const editor = handle();
       const root = document.querySelector<HTMLElement>(".qrl-prose .ProseMirror");
-      if (!root) throw new Error("editor not mounted");
+      if (!editor || !root) throw new Error("editor not mounted");
+      if (line !== undefined) {
+        editor.goToBlock(line);
+        // The caret scrolls in one frame; the lines reached are drawn in the next.
+        await afterNextPaint();
+        await afterNextPaint();
+      }
       return checkLineSizes(root);
     },
   };

@@ -34,6 +34,7 @@ import {
 import { editorWidthForPages } from "./grid";
 import { installCaptureKeys } from "./keymap";
 import { pageBlockRange } from "./layout";
+import { lineNodeViews } from "./lineViews";
 import { createEditorState, type EditorPluginSlots } from "./state";
 import { viewportPages, visibleSpan } from "./viewport";
 
@@ -75,10 +76,12 @@ function skipScrollPreserving(view: EditorView): void {
  * out, and the engine moves a selection put into one elsewhere; so the selection's lines are always
  * laid out, wherever a command or undo sends the caret.
  */
-function selectionLines(state: EditorState): DecorationSet {
+export function selectionLines(state: EditorState): DecorationSet {
   const starts = new Set<number>();
   for (const $pos of [state.selection.$anchor, state.selection.$head]) if ($pos.depth >= 1) starts.add($pos.before(1));
-  const decos = [...starts].map((from) => Decoration.node(from, from + state.doc.nodeAt(from)!.nodeSize, { class: "pm-line--selection" }));
+  const decos = [...starts].map((from) =>
+    Decoration.node(from, from + state.doc.nodeAt(from)!.nodeSize, { class: "pm-line--selection" }, { selection: true }),
+  );
   return DecorationSet.create(state.doc, decos);
 }
 
@@ -142,6 +145,7 @@ export class ScriptEditor implements EditorHandle {
       state: this.newState(initialText),
       dispatchTransaction: (tr) => this.dispatch(tr),
       decorations: selectionLines,
+      nodeViews: lineNodeViews,
       handleDOMEvents: {
         compositionstart: (v) => {
           if (markAtCaret(v.state, "tcy")) container.classList.add("qrl-composing-tcy");
@@ -181,6 +185,12 @@ export class ScriptEditor implements EditorHandle {
       const observer = new ResizeObserver(() => this.updateWidth());
       observer.observe(view.dom);
       this.teardown.push(() => observer.disconnect());
+      // A larger window shows more pages: they are drawn in full like those scrolled to.
+      if (this.screen) {
+        const screenObserver = new ResizeObserver(() => this.scheduleViewport());
+        screenObserver.observe(this.screen);
+        this.teardown.push(() => screenObserver.disconnect());
+      }
     }
 
     this.teardown.push(installCaptureKeys(view));

@@ -1,0 +1,91 @@
+// @vitest-environment jsdom
+import { TextSelection } from "prosemirror-state";
+import { EditorView } from "prosemirror-view";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { encodeBody, type Block } from "../model/body";
+import { docToText } from "./convert";
+import { decorationsKey } from "./decorations";
+import { lineNodeViews } from "./lineViews";
+import { selectionLines } from "./scriptEditor";
+import { createEditorState } from "./state";
+
+const views: EditorView[] = [];
+
+beforeAll(() => {
+  const rect = { x: 0, y: 0, top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, toJSON: () => ({}) };
+  const none = Object.assign([], { item: () => null }) as unknown as DOMRectList;
+  Element.prototype.getClientRects = () => none;
+  Element.prototype.getBoundingClientRect = () => rect as DOMRect;
+  Range.prototype.getClientRects = () => none;
+  Range.prototype.getBoundingClientRect = () => rect as DOMRect;
+  document.elementFromPoint = () => null;
+});
+
+afterEach(() => {
+  while (views.length) views.pop()!.destroy();
+});
+
+// Twelve lines; line 5 holds a reading, so it has no size to keep.
+const blocks: Block[] = Array.from({ length: 12 }, (_, i): Block =>
+  i % 3 === 0 ? { type: "scene", text: `場所${i}` } : i % 3 === 1 ? { type: "action", text: `動き${i}` } : { type: "dialog", character: "太郎", text: `台詞${i}` },
+);
+blocks[5].runs = [{ text: "台詞", ruby: "せりふ" }, { text: "5" }];
+const body = encodeBody(blocks);
+
+function mount(): EditorView {
+  const host = document.createElement("div");
+  document.body.appendChild(host);
+  const view = new EditorView(host, { state: createEditorState(body), decorations: selectionLines, nodeViews: lineNodeViews });
+  views.push(view);
+  return view;
+}
+
+function lineStart(view: EditorView, i: number): number {
+  let offset = 0;
+  for (let k = 0; k < i; k++) offset += view.state.doc.child(k).nodeSize;
+  return offset;
+}
+
+const lines = (view: EditorView) => Array.from(view.dom.children).filter((el) => el.classList.contains("pm-line")) as HTMLElement[];
+const empty = (view: EditorView) => lines(view).flatMap((el, i) => (el.classList.contains("pm-line--placeholder") ? [i] : []));
+
+describe("lines far from the screen", () => {
+  it("are drawn as empty boxes until the screen or the selection reaches them", () => {
+    const view = mount();
+    // Before the first viewport report every line is drawn.
+    expect(empty(view)).toEqual([]);
+
+    view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 2 }));
+    expect(empty(view)).toEqual([3, 4, 6, 7, 8, 9, 10, 11]);
+    for (const i of empty(view)) {
+      const el = lines(view)[i];
+      expect(el.textContent).toBe("");
+      expect(el.classList.contains("pm-line--far")).toBe(true);
+      expect(el.style.getPropertyValue("contain-intrinsic-width")).toMatch(/^\d+px$/);
+    }
+    expect(lines(view)[1].textContent).toBe("動き1");
+    expect(lines(view)[5].textContent).toContain("台詞");
+
+    // The caret sent to a far line brings its text.
+    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, lineStart(view, 7) + 2)));
+    expect(empty(view)).toEqual([3, 4, 6, 8, 9, 10, 11]);
+    expect(lines(view)[7].textContent).toBe("動き7");
+
+    // Scrolling on: the lines left behind go empty, those reached are drawn with their names.
+    view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 8, hi: 11 }));
+    expect(empty(view)).toEqual([0, 1, 2, 3, 4, 6]);
+    expect(lines(view)[11].textContent).toContain("台詞11");
+    expect(lines(view)[8].querySelector(".pm-name-space")).not.toBeNull();
+  });
+
+  it("keep the text of edits made in them while empty", () => {
+    const view = mount();
+    view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 1 }));
+    view.dispatch(view.state.tr.insertText("足す", lineStart(view, 4) + 1));
+    expect(empty(view)).toContain(4);
+    expect(docToText(view.state.doc)).toBe(body.replace("動き4", "足す動き4"));
+    view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 11 }));
+    expect(empty(view)).toEqual([]);
+    expect(lines(view)[4].textContent).toBe("足す動き4");
+  });
+});

@@ -1,0 +1,73 @@
+// Lines far from the screen are drawn as empty boxes of their exact width. Building, styling and
+// laying out every line of a long script costs WebKit on every keystroke and most of the time it
+// takes to open one; the boxes keep every page in place at a fraction of that.
+
+import { DOMSerializer, type Node as PMNode } from "prosemirror-model";
+import type { Decoration, NodeView, NodeViewConstructor } from "prosemirror-view";
+
+/** What a line's decorations say of it, read from their specs. */
+interface LineSpec {
+  width?: number;
+  far?: boolean;
+  selection?: boolean;
+}
+
+/** Whether a line with these decorations is drawn as an empty box. */
+export function drawnEmpty(decorations: readonly Decoration[]): boolean {
+  let far = false;
+  for (const d of decorations) {
+    const spec = d.spec as LineSpec;
+    // A line holding an end of the selection is always drawn: the engine needs its text.
+    if (spec.selection) return false;
+    // Only a line with a size has a width to keep; one without (a reading in it) is always drawn.
+    if (spec.width !== undefined && spec.far) far = true;
+  }
+  return far;
+}
+
+function rendered(node: PMNode): { dom: HTMLElement; contentDOM: HTMLElement | null } {
+  const spec = DOMSerializer.renderSpec(document, node.type.spec.toDOM!(node));
+  return { dom: spec.dom as HTMLElement, contentDOM: (spec.contentDOM as HTMLElement | undefined) ?? null };
+}
+
+// The width comes with the line's size decoration (see the stylesheet).
+function emptyLine(node: PMNode): NodeView {
+  const { dom } = rendered(node);
+  dom.classList.add("pm-line--placeholder");
+  let current = node;
+  return {
+    dom,
+    update(next, decorations) {
+      if (!drawnEmpty(decorations) || !next.sameMarkup(current)) return false;
+      current = next;
+      return true;
+    },
+    ignoreMutation: () => true,
+  };
+}
+
+function fullLine(node: PMNode): NodeView {
+  const { dom, contentDOM } = rendered(node);
+  let current = node;
+  return {
+    dom,
+    contentDOM,
+    update(next, decorations) {
+      // A line leaving the screen is drawn anew as an empty box; a changed scene kind, anew.
+      if (!next.sameMarkup(current) || drawnEmpty(decorations)) return false;
+      current = next;
+      return true;
+    },
+  };
+}
+
+const lineView: NodeViewConstructor = (node, _view, _getPos, decorations) => {
+  return drawnEmpty(decorations) ? emptyLine(node) : fullLine(node);
+};
+
+/** The node views of the script's three line types. */
+export const lineNodeViews: Record<string, NodeViewConstructor> = {
+  action: lineView,
+  scene: lineView,
+  dialog: lineView,
+};
