@@ -16,9 +16,39 @@ function lineText(line: PMNode): string {
   return text;
 }
 
-/** The same text as `docToText`, at the cost of the changed lines only. */
+/** Lines per piece of text kept between calls. */
+const PIECE = 64;
+
+/** The lines and the text of each piece at the last call. */
+let lastLines: PMNode[] = [];
+let lastPieces: string[] = [];
+
+/**
+ * The same text as `docToText`, at the cost of the changed lines only. The text is made of pieces
+ * of lines kept from the call before and joined by concatenation, which the engine keeps as a tree
+ * of those pieces until something reads the characters: a keystroke in a long script then costs
+ * one piece, not a copy of the whole script.
+ */
 export function bodyText(doc: PMNode): string {
-  const parts: string[] = [];
-  doc.forEach((line) => parts.push(lineText(line)));
-  return parts.join("\n");
+  const lines: PMNode[] = [];
+  doc.forEach((line) => lines.push(line));
+  const pieces: string[] = [];
+  for (let start = 0; start < lines.length; start += PIECE) {
+    const end = Math.min(lines.length, start + PIECE);
+    const p = start / PIECE;
+    let same = p < lastPieces.length && Math.min(lastLines.length, start + PIECE) === end;
+    for (let i = start; same && i < end; i++) same = lines[i] === lastLines[i];
+    if (same) {
+      pieces.push(lastPieces[p]);
+      continue;
+    }
+    const parts: string[] = [];
+    for (let i = start; i < end; i++) parts.push(lineText(lines[i]));
+    pieces.push(parts.join("\n"));
+  }
+  lastLines = lines;
+  lastPieces = pieces;
+  let text = pieces[0] ?? "";
+  for (let p = 1; p < pieces.length; p++) text = text + "\n" + pieces[p];
+  return text;
 }

@@ -295,10 +295,6 @@ export function buildDecorations(doc: PMNode, vp: LineRange | null, dom: Map<str
 }
 
 // Decorations that belong to the lines between `from` and `to`: a widget at `to` is the next line's.
-function decorationsInside(set: DecorationSet, from: number, to: number) {
-  return set.find(from, to).filter((d) => (d.from === d.to ? d.from < to : d.from >= from && d.to <= to));
-}
-
 function firstDiffLine(a: PMNode, b: PMNode): number {
   const n = Math.min(a.childCount, b.childCount);
   for (let i = 0; i < n; i++) if (a.child(i) !== b.child(i)) return i;
@@ -430,23 +426,6 @@ function linesToRebuild(
   return lines.concat([...later].sort((x, y) => x - y));
 }
 
-// The decorations lying inside any of the given line ranges (sorted, disjoint, [from, to)).
-function decorationsInRanges(set: DecorationSet, ranges: [number, number][]): Decoration[] {
-  if (!ranges.length) return [];
-  const found = set.find(ranges[0][0], ranges[ranges.length - 1][1]);
-  return found.filter((d) => {
-    let lo = 0;
-    let hi = ranges.length - 1;
-    while (lo < hi) {
-      const mid = (lo + hi + 1) >> 1;
-      if (ranges[mid][0] <= d.from) lo = mid;
-      else hi = mid - 1;
-    }
-    const [from, to] = ranges[lo];
-    return d.from === d.to ? d.from >= from && d.from < to : d.from >= from && d.to <= to;
-  });
-}
-
 function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null): LayoutState {
   const oldDoc = tr.before;
   const doc = tr.doc;
@@ -465,10 +444,7 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
   let to = from;
   for (let i = c; i <= lastOld + (withNext ? 1 : 0) && i < oldDoc.childCount; i++) to += oldDoc.child(i).nodeSize;
   let set = prev.set;
-  if (to > from) {
-    const dropped = decorationsInside(set, from, to);
-    if (dropped.length) set = set.remove(dropped);
-  }
+  if (to > from) set = withoutInLines(set, [[from, to]]);
   set = set.map(tr.mapping, doc);
   const lines = linesToRebuild(oldDoc, doc, c, lastNew, withNext, prev.vp, vp);
   if (lines.length) {
@@ -485,11 +461,58 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
       lineDecorations(doc, i, offset, vp, dom, decos);
       groups.push({ node, offset, decos });
     }
-    const stale = decorationsInRanges(set, ranges);
-    if (stale.length) set = set.remove(stale);
+    set = withoutInLines(set, ranges);
     set = addLines(set, doc, groups);
   }
   return new LayoutStateImpl(set, doc, vp, dom);
+}
+
+/**
+ * The set without the decorations lying inside the given whole-line ranges (sorted, disjoint,
+ * [from, to)). The toolkit's own `remove` searches the whole set once per decoration; here a
+ * line's own set goes in one piece and the top-level list is filtered once.
+ */
+function withoutInLines(set: DecorationSet, ranges: [number, number][]): DecorationSet {
+  if (!ranges.length || set === DecorationSet.empty) return set;
+  const lo = ranges[0][0];
+  const hi = ranges[ranges.length - 1][1];
+  const rangeAt = (pos: number): [number, number] => {
+    let a = 0;
+    let b = ranges.length - 1;
+    while (a < b) {
+      const mid = (a + b + 1) >> 1;
+      if (ranges[mid][0] <= pos) a = mid;
+      else b = mid - 1;
+    }
+    return ranges[a];
+  };
+  const stale = (d: Decoration): boolean => {
+    if (d.to < lo || d.from > hi) return false;
+    const [from, to] = rangeAt(d.from);
+    return d.from === d.to ? d.from >= from && d.from < to : d.from >= from && d.to <= to;
+  };
+  const inner = set as unknown as SetInternals;
+  const local = inner.local.filter((d) => !stale(d));
+  const children: (number | DecorationSet)[] = [];
+  const partial: Decoration[] = [];
+  for (let j = 0; j < inner.children.length; j += 3) {
+    const start = inner.children[j] as number;
+    const end = inner.children[j + 1] as number;
+    const child = inner.children[j + 2] as DecorationSet;
+    if (end > lo && start < hi) {
+      const [from, to] = rangeAt(start);
+      // A line's own set: everything in it lies inside its line.
+      if (start >= from && end <= to) continue;
+      for (const d of child.find()) {
+        const abs = (d as CopyableDecoration).copy(d.from + start + 1, d.to + start + 1);
+        if (stale(abs)) partial.push(abs);
+      }
+    }
+    children.push(start, end, child);
+  }
+  if (local.length === inner.local.length && children.length === inner.children.length && !partial.length) return set;
+  const out = local.length || children.length ? new (DecorationSet as unknown as DecorationSetCtor)(local, children) : DecorationSet.empty;
+  return partial.length ? out.remove(partial) : out;
 }
 
 interface LineGroup {

@@ -240,4 +240,29 @@ describe("bodyText", () => {
       expect(bodyText(s.doc)).toBe(docToText(s.doc));
     }
   });
+
+  it("stays right in a long script when lines are edited, added and removed across its pieces", async () => {
+    const { bodyText } = await import("./bodyText");
+    const { docToText } = await import("./convert");
+    const lines = Array.from({ length: 200 }, (_, i) => (i % 3 === 0 ? scene(`場所${i}`) : i % 3 === 1 ? action(`行${i}`) : dialog("太郎", `台詞${i}`)));
+    const start = (d: PMNode, i: number) => {
+      let offset = 0;
+      for (let k = 0; k < i; k++) offset += d.child(k).nodeSize;
+      return offset;
+    };
+    let s = EditorState.create({ doc: doc(...lines) });
+    expect(bodyText(s.doc)).toBe(docToText(s.doc));
+    const edits = [
+      (st: EditorState) => st.tr.insertText("x", pos(st.doc, 70, 1)),
+      (st: EditorState) => st.tr.insertText("y", pos(st.doc, 199, 0)),
+      (st: EditorState) => st.tr.insert(start(st.doc, 10), action("挿入")),
+      (st: EditorState) => st.tr.delete(start(st.doc, 5), start(st.doc, 8)),
+      (st: EditorState) => st.tr.insertText("z", pos(st.doc, 0, 0)),
+      (st: EditorState) => st.tr.delete(start(st.doc, 64), st.doc.content.size),
+    ];
+    for (const edit of edits) {
+      s = s.apply(edit(s));
+      expect(bodyText(s.doc)).toBe(docToText(s.doc));
+    }
+  });
 });
