@@ -204,7 +204,7 @@ describe("the editor in WebKitGTK", () => {
 describe("the drawn caret in WebKitGTK", () => {
   /** Puts the DOM selection into line `line`'s first text at `from`..`to` (or the line start), waits two frames. */
   const caretAt = (line: number, from: number, to = from) =>
-    app.executeAsync<{ bar: null | { left: number; top: number; width: number }; host: boolean }>(
+    app.executeAsync<{ bar: null | { left: number; top: number; width: number }; host: boolean; nativeCaret: string }>(
       `const [line, from, to] = [arguments[0], arguments[1], arguments[2]];
        const done = arguments[arguments.length - 1];
        const root = document.querySelector(".qrl-prose .ProseMirror");
@@ -220,9 +220,12 @@ describe("the drawn caret in WebKitGTK", () => {
        requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => {
          const bar = document.querySelector(".qrl-prose .pm-drawn-caret");
          const prose = document.querySelector(".qrl-prose");
+         const at = getSelection().focusNode;
          done({
            bar: bar ? { left: parseFloat(bar.style.left), top: parseFloat(bar.style.top), width: parseFloat(bar.style.width) } : null,
            host: prose.classList.contains("pm-drawn-caret-host"),
+           // The colour the engine draws its own caret in where the selection ends.
+           nativeCaret: getComputedStyle(at.nodeType === Node.TEXT_NODE ? at.parentElement : at).caretColor,
          });
        })));`,
       line,
@@ -238,8 +241,10 @@ describe("the drawn caret in WebKitGTK", () => {
     ]);
     const columnLeft = (col: number) => width - col * 32 - 32;
 
+    const hidden = "rgba(0, 0, 0, 0)";
     const empty = await caretAt(0, 0);
     expect(empty.host).toBe(true);
+    expect(empty.nativeCaret).toBe(hidden);
     // Centred on the first column, where an action's text begins (cell 10).
     expect(empty.bar!.left).toBeCloseTo(columnLeft(0) + 8, 0);
     expect(empty.bar!.top).toBeCloseTo(10 * 16 - 1, 0);
@@ -248,11 +253,14 @@ describe("the drawn caret in WebKitGTK", () => {
     // After the 。 hanging below the full column: at the foot of the 24th cell of the text.
     const hanging = await caretAt(1, 24);
     expect(hanging.host).toBe(true);
+    expect(hanging.nativeCaret).toBe(hidden);
     expect(Math.abs(hanging.bar!.top - ((10 + 24) * 16 - 1))).toBeLessThan(4);
     expect(Math.abs(hanging.bar!.left - (columnLeft(1) + 8))).toBeLessThan(4);
 
     // Plain text: the engine's own caret.
-    expect((await caretAt(2, 3)).host).toBe(false);
+    const plain = await caretAt(2, 3);
+    expect(plain.host).toBe(false);
+    expect(plain.nativeCaret).not.toBe(hidden);
     expect((await caretAt(2, 2, 5)).bar).toBeNull();
 
     await caretAt(0, 0);

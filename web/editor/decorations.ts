@@ -138,9 +138,9 @@ const columnPx = defaultMetrics.lineHeight * defaultMetrics.fontPx;
 const midBreakPx = sheetPitch - pageWidth;
 
 /**
- * The width a line takes on screen: its columns and the sheet boundaries inside it. The stylesheet
- * skips laying out lines far from the screen and gives a skipped line this width, so it must be
- * exact or the pages after it would shift.
+ * The width a line takes on screen: its columns and the sheet boundaries inside it. A line far from
+ * the screen is drawn as an empty box of this width, so it must be exact or the pages after it
+ * would shift.
  */
 export function lineWidthPx(columns: number, midBreaks: number): number {
   return columns * columnPx + midBreaks * midBreakPx;
@@ -169,9 +169,8 @@ function sizeNode(offset: number, node: PMNode, width: number, far: boolean): De
 }
 
 /**
- * The line's width, and whether it lies outside the viewport range, for the stylesheet, which skips
- * laying such lines out. A reading beside a line's first column stands out of the line, which the
- * skipping would clip: such lines get none and are always laid out.
+ * The line's width, and whether it lies outside the viewport range, for the editor, which draws such
+ * lines as empty boxes of that width. Lines with a reading get none and are always drawn in full.
  */
 function sizeDecoration(p: LinePlacement, vp: LineRange | null): Decoration | null {
   if (hasRuby(p.node)) return null;

@@ -110,34 +110,26 @@ export interface LineSizeCheck {
   mismatches: Array<{ line: number; given: number; actual: number }>;
 }
 
-/** Reads each sized line's given width, then its width with skipping turned off for the moment. */
+/**
+ * Reads the width each line drawn in full would be given when drawn empty, and compares it with the
+ * width the engine lays the line out at.
+ */
 export function checkLineSizes(root: HTMLElement): LineSizeCheck {
   const lines = Array.from(root.querySelectorAll<HTMLElement>(":scope > .pm-line"));
-  const given = lines.map((el) =>
-    el.classList.contains("pm-line--sized") && !el.classList.contains("pm-line--placeholder")
-      ? parseFloat(el.style.getPropertyValue("contain-intrinsic-width"))
-      : NaN,
-  );
-  const off = document.createElement("style");
-  off.textContent = ".qrl-prose .ProseMirror > .pm-line { content-visibility: visible !important; }";
-  document.head.appendChild(off);
-  try {
-    const mismatches: LineSizeCheck["mismatches"] = [];
-    let checked = 0;
-    lines.forEach((el, i) => {
-      if (Number.isNaN(given[i])) return;
-      checked++;
-      // The given width is the content box's, in unzoomed layout px; padding in millimetres reads
-      // unrounded while the layout keeps 1/64 px.
-      const style = getComputedStyle(el);
-      const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
-      const actual = Math.round((parseFloat(style.width) - (style.boxSizing === "border-box" ? padding : 0)) * 100) / 100;
-      if (Math.abs(actual - given[i]) > 0.1) mismatches.push({ line: i, given: given[i], actual });
-    });
-    return { checked, mismatches };
-  } finally {
-    off.remove();
-  }
+  const mismatches: LineSizeCheck["mismatches"] = [];
+  let checked = 0;
+  lines.forEach((el, i) => {
+    if (!el.classList.contains("pm-line--sized") || el.classList.contains("pm-line--placeholder")) return;
+    const given = parseFloat(el.style.getPropertyValue("contain-intrinsic-width"));
+    checked++;
+    // The given width is the content box's, in unzoomed layout px; padding in millimetres reads
+    // unrounded while the layout keeps 1/64 px.
+    const style = getComputedStyle(el);
+    const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const actual = Math.round((parseFloat(style.width) - (style.boxSizing === "border-box" ? padding : 0)) * 100) / 100;
+    if (Math.abs(actual - given) > 0.1) mismatches.push({ line: i, given, actual });
+  });
+  return { checked, mismatches };
 }
 
 /** Builds the measuring object over an editor handle and the store's page count. */

@@ -61,7 +61,9 @@ describe("lines far from the screen", () => {
       const el = lines(view)[i];
       expect(el.textContent).toBe("");
       expect(el.classList.contains("pm-line--far")).toBe(true);
+      // Drawn at the width the layout gives the line.
       expect(el.style.getPropertyValue("contain-intrinsic-width")).toMatch(/^\d+px$/);
+      expect(el.style.width).toBe(el.style.getPropertyValue("contain-intrinsic-width"));
     }
     expect(lines(view)[1].textContent).toBe("動き1");
     expect(lines(view)[5].textContent).toContain("台詞");
@@ -81,11 +83,15 @@ describe("lines far from the screen", () => {
   it("keep the text of edits made in them while empty", () => {
     const view = mount();
     view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 1 }));
-    view.dispatch(view.state.tr.insertText("足す", lineStart(view, 4) + 1));
+    const before = parseFloat(lines(view)[4].style.width);
+    view.dispatch(view.state.tr.insertText("足す".repeat(30), lineStart(view, 4) + 1));
     expect(empty(view)).toContain(4);
-    expect(docToText(view.state.doc)).toBe(body.replace("動き4", "足す動き4"));
+    // The line took more columns: its box widens with it.
+    expect(parseFloat(lines(view)[4].style.width)).toBeGreaterThan(before);
+    expect(lines(view)[4].style.width).toBe(lines(view)[4].style.getPropertyValue("contain-intrinsic-width"));
+    expect(docToText(view.state.doc)).toBe(body.replace("動き4", "足す".repeat(30) + "動き4"));
     view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 11 }));
     expect(empty(view)).toEqual([]);
-    expect(lines(view)[4].textContent).toBe("足す動き4");
+    expect(lines(view)[4].textContent!.replace(/\n/g, "")).toBe("足す".repeat(30) + "動き4");
   });
 });

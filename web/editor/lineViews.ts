@@ -12,17 +12,17 @@ interface LineSpec {
   selection?: boolean;
 }
 
-/** Whether a line with these decorations is drawn as an empty box. */
-export function drawnEmpty(decorations: readonly Decoration[]): boolean {
-  let far = false;
+/** The width of a line with these decorations drawn as an empty box, or null when it is drawn in full. */
+export function emptyWidth(decorations: readonly Decoration[]): number | null {
+  let width: number | null = null;
   for (const d of decorations) {
     const spec = d.spec as LineSpec;
     // A line holding an end of the selection is always drawn: the engine needs its text.
-    if (spec.selection) return false;
+    if (spec.selection) return null;
     // Only a line with a size has a width to keep; one without (a reading in it) is always drawn.
-    if (spec.width !== undefined && spec.far) far = true;
+    if (spec.width !== undefined && spec.far) width = spec.width;
   }
-  return far;
+  return width;
 }
 
 function rendered(node: PMNode): { dom: HTMLElement; contentDOM: HTMLElement | null } {
@@ -30,16 +30,18 @@ function rendered(node: PMNode): { dom: HTMLElement; contentDOM: HTMLElement | n
   return { dom: spec.dom as HTMLElement, contentDOM: (spec.contentDOM as HTMLElement | undefined) ?? null };
 }
 
-// The width comes with the line's size decoration (see the stylesheet).
-function emptyLine(node: PMNode): NodeView {
+function emptyLine(node: PMNode, width: number): NodeView {
   const { dom } = rendered(node);
   dom.classList.add("pm-line--placeholder");
+  dom.style.width = `${width}px`;
   let current = node;
   return {
     dom,
     update(next, decorations) {
-      if (!drawnEmpty(decorations) || !next.sameMarkup(current)) return false;
+      const w = emptyWidth(decorations);
+      if (w === null || !next.sameMarkup(current)) return false;
       current = next;
+      if (dom.style.width !== `${w}px`) dom.style.width = `${w}px`;
       return true;
     },
     ignoreMutation: () => true,
@@ -54,7 +56,7 @@ function fullLine(node: PMNode): NodeView {
     contentDOM,
     update(next, decorations) {
       // A line leaving the screen is drawn anew as an empty box; a changed scene kind, anew.
-      if (!next.sameMarkup(current) || drawnEmpty(decorations)) return false;
+      if (!next.sameMarkup(current) || emptyWidth(decorations) !== null) return false;
       current = next;
       return true;
     },
@@ -62,7 +64,8 @@ function fullLine(node: PMNode): NodeView {
 }
 
 const lineView: NodeViewConstructor = (node, _view, _getPos, decorations) => {
-  return drawnEmpty(decorations) ? emptyLine(node) : fullLine(node);
+  const width = emptyWidth(decorations);
+  return width === null ? fullLine(node) : emptyLine(node, width);
 };
 
 /** The node views of the script's three line types. */
