@@ -151,6 +151,29 @@ describe("the editor in WebKitGTK", () => {
     });
   });
 
+  it("keeps the last sheets of a long script in place behind the lines drawn empty before them", async () => {
+    const long = Array.from({ length: 8 }, () => script).flat();
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.load(arguments[0]).then(() => done(null));`, encodeBody(long));
+    await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       document.querySelector(".qrl-editor-screen").scrollLeft = 0;
+       requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(null))));`,
+    );
+    const { width, lines } = await app.execute<{ width: number; lines: MeasuredLine[] }>(measureScript);
+    expect(lines).toHaveLength(long.length);
+    const drawn = lines.flatMap((l, i) => (l.empty ? [] : [i]));
+    // Most of the script is drawn empty; the lines on the last sheets are drawn and measured.
+    expect(lines.filter((l) => l.empty).length).toBeGreaterThan(long.length / 2);
+    expect(drawn).toContain(long.length - 1);
+    const columnX = expectedColumnX(long, width);
+    for (const i of drawn.filter((i) => i > long.length / 2)) {
+      const starts = [0, ...layoutOf(long[i]).breaks];
+      starts.forEach((offset, k) => {
+        expect(Math.abs(lines[i].units[offset][0] - columnX[i][k]), `line ${i} column ${k}`).toBeLessThan(3);
+      });
+    }
+  });
+
   it("starts text at the cells of its line type", async () => {
     const { lines } = await load(script);
     const cell = (i: number, offset = 0) => Math.round(lines[i].units[offset][1] / 16);
