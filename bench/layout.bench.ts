@@ -6,20 +6,10 @@
 // run in a real browser engine through bench/layout-browser.runner.mjs.
 
 import { expect, it } from "vitest";
+import { stubLayout } from "../web/editor/stubLayout";
 import { runLayoutBenchmark } from "./layout-fixtures";
 
 const runs = Number(process.env.QRL_BENCH_RUNS ?? 300);
-
-// jsdom has no layout; the view asks for rectangles when it scrolls the selection into view.
-function stubLayout() {
-  const rect = { x: 0, y: 0, top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, toJSON: () => ({}) };
-  const list = Object.assign([], { item: () => null }) as unknown as DOMRectList;
-  Element.prototype.getClientRects = () => list;
-  Element.prototype.getBoundingClientRect = () => rect as DOMRect;
-  Range.prototype.getClientRects = () => list;
-  Range.prototype.getBoundingClientRect = () => rect as DOMRect;
-  document.elementFromPoint = () => null;
-}
 
 it("measures layout per keystroke and from scratch", () => {
   stubLayout();

@@ -8,18 +8,11 @@ import { decorationsKey } from "./decorations";
 import { lineNodeViews } from "./lineViews";
 import { selectionLines } from "./scriptEditor";
 import { createEditorState } from "./state";
+import { stubLayout } from "./stubLayout";
 
 const views: EditorView[] = [];
 
-beforeAll(() => {
-  const rect = { x: 0, y: 0, top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, toJSON: () => ({}) };
-  const none = Object.assign([], { item: () => null }) as unknown as DOMRectList;
-  Element.prototype.getClientRects = () => none;
-  Element.prototype.getBoundingClientRect = () => rect as DOMRect;
-  Range.prototype.getClientRects = () => none;
-  Range.prototype.getBoundingClientRect = () => rect as DOMRect;
-  document.elementFromPoint = () => null;
-});
+beforeAll(stubLayout);
 
 afterEach(() => {
   while (views.length) views.pop()!.destroy();
