@@ -72,9 +72,9 @@ function skipScrollPreserving(view: EditorView): void {
 }
 
 /**
- * Marks the lines that hold the selection's ends. Lines outside the viewport range are not laid
- * out, and the engine moves a selection put into one elsewhere; so the selection's lines are always
- * laid out, wherever a command or undo sends the caret.
+ * Marks the lines that hold the selection's ends. Lines outside the viewport range are drawn as
+ * empty boxes, which hold no text for the engine's selection; so the selection's lines are always
+ * drawn in full, wherever a command or undo sends the caret.
  */
 export function selectionLines(state: EditorState): DecorationSet {
   const starts = new Set<number>();
