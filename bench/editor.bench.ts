@@ -62,7 +62,7 @@ async function measure(call: PageCall): Promise<void> {
       `window.__qrlEditorBench.lineSizes(${line < 0 ? "document.querySelectorAll('.qrl-prose .ProseMirror > .pm-line').length - 1" : line})`,
     );
     console.log(
-      `line widths given for skipped layout (${line < 0 ? "end" : "start"} of the script): ${sizes.checked} lines checked, ` +
+      `widths given to lines drawn empty, checked on lines drawn (${line < 0 ? "end" : "start"} of the script): ${sizes.checked} lines checked, ` +
         `${sizes.mismatches.length} differ` +
         (sizes.mismatches.length ? ` (first: ${JSON.stringify(sizes.mismatches.slice(0, 5))})` : ""),
     );
