@@ -2,7 +2,7 @@
 // dialogue, ruby readings, tate-chu-yoko digits and the occasional bold word.
 
 import { type Block, type Run, type SceneVariant, encodeBody, sceneVariants } from "../web/model/body";
-import { seededRandom } from "../web/model/seededRandom";
+import { seededRandom } from "../web/testing/seededRandom";
 import { type CastSheet, newDefaultSheetPage } from "../web/model/castSheet";
 import { type Draft, type Project, defaultDraftName } from "../web/model/project";
 import { type CastMember, type Snippet, fillCoverCredit, fillCoverTitle, newCastMember, newDefaultCover } from "../web/model/records";

@@ -5,11 +5,11 @@ import { EditorState, TextSelection, type Transaction } from "prosemirror-state"
 import { EditorView } from "prosemirror-view";
 import { encodeBody } from "../web/model/body";
 import { enterCommand } from "../web/editor/commands";
-import { docFromText } from "../web/editor/convert";
+import { docFromText } from "../web/manuscript/convert";
 import { buildDecorations, decorationsKey } from "../web/editor/decorations";
-import { docPages, pageBlockRange } from "../web/editor/layout";
-import { deriveDocument, derivedSignature } from "../web/editor/derived";
-import { ScreenplaySchema } from "../web/editor/schema";
+import { docPages, pageBlockRange } from "../web/manuscript/layout";
+import { deriveDocument, derivedSignature } from "../web/manuscript/derived";
+import { ScreenplaySchema } from "../web/manuscript/schema";
 import { createEditorState } from "../web/editor/state";
 import { syntheticScript } from "./fixtures";
 

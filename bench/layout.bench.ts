@@ -6,7 +6,7 @@
 // run in a real browser engine through bench/layout-browser.runner.mjs.
 
 import { expect, it } from "vitest";
-import { stubLayout } from "../web/editor/stubLayout";
+import { stubLayout } from "../web/testing/stubLayout";
 import { runLayoutBenchmark } from "./layout-fixtures";
 
 const runs = Number(process.env.QRL_BENCH_RUNS ?? 300);

@@ -3,7 +3,7 @@
 // ratio to plain JSON.parse / JSON.stringify of the same lines, and the phases they spend their time in.
 
 import { expect, it } from "vitest";
-import { columnCapacity, breakColumns, nameExtraCells, packPages } from "../web/editor/grid";
+import { columnCapacity, breakColumns, nameExtraCells, packPages } from "../web/manuscript/grid";
 import { decodeBody, normalizeBodyText } from "../web/model/body";
 import { parseDrafts, parseProject, serializeProject } from "../web/model/project";
 import { syntheticProject } from "./fixtures";

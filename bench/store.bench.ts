@@ -3,9 +3,9 @@
 // serialising the whole project for each check.
 
 import { expect, it } from "vitest";
-import { breakColumns, columnCapacity, nameExtraCells, packPages } from "../web/editor/grid";
+import { breakColumns, columnCapacity, nameExtraCells, packPages } from "../web/manuscript/grid";
 import { type Block, decodeBody } from "../web/model/body";
-import { createAppStore } from "../web/model/store";
+import { createAppStore } from "../web/store";
 import { syntheticNames, syntheticProject, syntheticScript } from "./fixtures";
 
 function pageCount(blocks: readonly Block[]): number {

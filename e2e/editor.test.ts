@@ -2,7 +2,7 @@
 // sheets, typing re-breaking a line, and the manuscript in the light and dark themes.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody, runTcyRanges, type Block } from "../web/model/body";
-import { breakColumns, columnCapacity, nameExtraCells, packPages, sheetPitch, columnsNeeded } from "../web/editor/grid";
+import { breakColumns, columnCapacity, nameExtraCells, packPages, sheetPitch, columnsNeeded } from "../web/manuscript/grid";
 import { boxClass, buttonClass, overlayClass } from "../web/app/dialogs/looks";
 import { Program, waitFor } from "./harness";
 

@@ -3,7 +3,7 @@ import { act, cleanup, render } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { encodeBody } from "../model/body";
-import { installScriptedHost, removeScriptedHost, settle, type ScriptedHost } from "../model/scriptedHost";
+import { installScriptedHost, removeScriptedHost, settle, type ScriptedHost } from "../testing/scriptedHost";
 
 // jsdom lays nothing out; the editing toolkit only needs these to answer.
 beforeAll(() => {
@@ -28,7 +28,7 @@ afterEach(() => {
 
 async function mountFrame() {
   const { AppRoot } = await import("./AppRoot");
-  const { appStore } = await import("../model/store");
+  const { appStore } = await import("../store");
   appStore.getState().setLangSetting("ja");
   render(
     <StrictMode>

@@ -3,15 +3,15 @@ import { inDesktopHost } from "../bridge/host";
 import { readClipboardText } from "../bridge/clipboard";
 import { platform } from "../bridge/os";
 import { onMoved, onResized, setWindowTitle } from "../bridge/window";
-import { saveWindowSize } from "../bridge/windowGeometry";
-import { assignHighlightColors } from "../editor/derived";
+import { saveWindowSize } from "../workflows/windowGeometry";
+import { assignHighlightColors } from "../manuscript/derived";
 import { createEditorBench } from "../editor/editorBench";
 import type { EditorHandle } from "../editor/editorHandle";
-import { manuscriptCssVars } from "../editor/grid";
+import { manuscriptCssVars } from "../manuscript/grid";
 import { ProseEditor } from "../editor/ProseEditor";
-import { installCloseGuard } from "../model/closeGuard";
-import { showError } from "../model/fileDialogs";
-import { installFileDrop } from "../model/fileDrop";
+import { installCloseGuard } from "../workflows/closeGuard";
+import { showError } from "../workflows/fileDialogs";
+import { installFileDrop } from "../workflows/fileDrop";
 import {
   importDraftPath,
   openProject,
@@ -21,12 +21,12 @@ import {
   saveProject,
   saveProjectAs,
   startNewProject,
-} from "../model/fileOps";
+} from "../workflows/fileOps";
 import { snippetIndexForKey } from "../model/records";
-import { clearRecovery } from "../model/recovery";
-import { appStore, isProjectEdited, useAppStore, type AppStore } from "../model/store";
-import { translateNow } from "../model/translate";
-import { attachOpenFileRoute } from "./frame/openFiles";
+import { clearRecovery } from "../workflows/recovery";
+import { appStore, isProjectEdited, useAppStore, type AppStore } from "../store";
+import { translateNow } from "../i18n/translate";
+import { attachOpenFileRoute } from "../workflows/openFiles";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { shortcutCommand, type ShortcutCommand } from "./frame/shortcuts";
 import { holdSubscription } from "../bridge/subscription";

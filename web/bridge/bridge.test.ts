@@ -43,7 +43,7 @@ describe("saveWindowSize", () => {
       if (cmd === "plugin:window|outer_position") return { x: -5, y: 40 };
       return null;
     });
-    const { saveWindowSize } = await import("./windowGeometry");
+    const { saveWindowSize } = await import("../workflows/windowGeometry");
     for (let i = 0; i < 10; i++) {
       saveWindowSize();
       await vi.advanceTimersByTimeAsync(100);
@@ -63,7 +63,7 @@ describe("saveWindowSize", () => {
       return { width: 1, height: 1 };
     });
     installHost(invoke);
-    const { saveWindowSize } = await import("./windowGeometry");
+    const { saveWindowSize } = await import("../workflows/windowGeometry");
     saveWindowSize();
     await vi.advanceTimersByTimeAsync(300);
     expect(invoke.mock.calls.map(([cmd]) => cmd)).not.toContain("window_size_save");
@@ -71,7 +71,7 @@ describe("saveWindowSize", () => {
 
   it("does nothing outside the host", async () => {
     vi.useFakeTimers();
-    const { saveWindowSize } = await import("./windowGeometry");
+    const { saveWindowSize } = await import("../workflows/windowGeometry");
     expect(() => saveWindowSize()).not.toThrow();
     await vi.advanceTimersByTimeAsync(1000);
   });

@@ -5,12 +5,12 @@ import { createRef } from "react";
 import type { StoreApi } from "zustand";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { decodeBody, encodeBody, type Block } from "../model/body";
-import { createAppStore, type AppStore } from "../model/store";
+import { createAppStore, type AppStore } from "../store";
 import { handlePaste } from "./clipboard";
 import { decorationsKey } from "./decorations";
 import type { EditorContext } from "./editorContext";
 import type { EditorHandle } from "./editorHandle";
-import { pageBlockRange } from "./layout";
+import { pageBlockRange } from "../manuscript/layout";
 import { ProseEditor } from "./ProseEditor";
 import { ScriptEditor } from "./scriptEditor";
 

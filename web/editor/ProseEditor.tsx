@@ -1,6 +1,6 @@
 import { useEffect, useImperativeHandle, useRef, type Ref } from "react";
 import type { StoreApi } from "zustand";
-import { appStore, type AppStore } from "../model/store";
+import { appStore, type AppStore } from "../store";
 import type { EditorContext } from "./editorContext";
 import type { EditorHandle } from "./editorHandle";
 import { ScriptEditor, type SearchReport } from "./scriptEditor";

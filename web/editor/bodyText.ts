@@ -2,7 +2,7 @@
 
 import type { Node as PMNode } from "prosemirror-model";
 import { encodeBlockLine } from "../model/body";
-import { nodeToBlock } from "./convert";
+import { nodeToBlock } from "../manuscript/convert";
 
 // Unchanged lines keep their node identity across transactions, so their written form is reused.
 const lineCache = new WeakMap<PMNode, string>();

@@ -3,7 +3,7 @@
 import { Fragment, Slice } from "prosemirror-model";
 import { TextSelection, type EditorState } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
-import { currentLineType, sliceFromPlainText } from "./convert";
+import { currentLineType, sliceFromPlainText } from "../manuscript/convert";
 
 /**
  * The copied slice: a whole action or scene line, or a whole dialogue, travels closed, so pasting

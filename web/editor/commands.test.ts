@@ -17,9 +17,9 @@ import {
   toggleNameSpeech,
   toggleTcyCommand,
 } from "./commands";
-import { docToText } from "./convert";
+import { docToText } from "../manuscript/convert";
 import { createEditorState } from "./state";
-import { show, stateOf } from "./testBuilders";
+import { show, stateOf } from "../testing/pmBuilders";
 
 function run(state: EditorState, command: Command): { applied: boolean; state: EditorState; dispatched: number } {
   let next = state;

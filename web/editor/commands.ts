@@ -6,9 +6,9 @@ import { toggleMark } from "prosemirror-commands";
 import type { MarkType, Node as PMNode } from "prosemirror-model";
 import { type Command, type EditorState, Selection, TextSelection, type Transaction } from "prosemirror-state";
 import { type BlockType, nextSceneVariant, type SceneVariant } from "../model/body";
-import { isSafeColor } from "./color";
-import { currentLineType } from "./convert";
-import { ScreenplaySchema as schema } from "./schema";
+import { isSafeColor } from "../manuscript/color";
+import { currentLineType } from "../manuscript/convert";
+import { ScreenplaySchema as schema } from "../manuscript/schema";
 
 export { createEditorState } from "./state";
 

@@ -4,10 +4,10 @@ import { EditorView } from "prosemirror-view";
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody } from "../model/body";
 import { enterCommand } from "./commands";
-import { docToText } from "./convert";
+import { docToText } from "../manuscript/convert";
 import { decorationsKey } from "./decorations";
 import { createEditorState } from "./state";
-import { stubLayout } from "./stubLayout";
+import { stubLayout } from "../testing/stubLayout";
 
 const fw = (n: number) => "あ".repeat(n);
 const views: EditorView[] = [];

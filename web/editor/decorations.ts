@@ -5,8 +5,8 @@ import type { Node as PMNode } from "prosemirror-model";
 import { Plugin, PluginKey, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { compositionState } from "./composition";
-import { carryDerived } from "./derived";
-import { codePoints, defaultMetrics, nameCells, pageWidth, sheetPitch } from "./grid";
+import { carryDerived } from "../manuscript/derived";
+import { codePoints, defaultMetrics, nameCells, pageWidth, sheetPitch } from "../manuscript/grid";
 import {
   blockColumns,
   carryStructure,
@@ -18,7 +18,7 @@ import {
   type PageStructure,
   structureAfterEdit,
   structureOf,
-} from "./layout";
+} from "../manuscript/layout";
 
 /** A range of line indices, both ends included. */
 export interface LineRange {

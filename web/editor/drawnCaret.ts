@@ -4,7 +4,7 @@
 
 import { TextSelection, type EditorState } from "prosemirror-state";
 import type { DecorationSet, EditorView } from "prosemirror-view";
-import { isLineStartProhibited } from "./grid";
+import { isLineStartProhibited } from "../manuscript/grid";
 import { charRect } from "./caretGeometry";
 
 /** How the bar is placed: not at all, in an empty line, after a break, or beside a character. */

@@ -3,7 +3,7 @@
 
 import { encodeBody, type Block } from "../model/body";
 import type { EditorHandle } from "./editorHandle";
-import { columnsNeeded, nameExtraCells, packPages, type PackItem } from "./grid";
+import { columnsNeeded, nameExtraCells, packPages, type PackItem } from "../manuscript/grid";
 
 const speakers = ["太郎", "花子", "ジョン・スミス", "老人", "看護師（ＯＳ）"];
 const actionText =

@@ -3,7 +3,7 @@
 import type { Mark, MarkType } from "prosemirror-model";
 import type { EditorState } from "prosemirror-state";
 import type { BlockType } from "../model/body";
-import { currentLineType } from "./convert";
+import { currentLineType } from "../manuscript/convert";
 
 /** The toolbar's snapshot of the selection, reported by the script editor and the title-page lines. */
 export interface EditorContext {

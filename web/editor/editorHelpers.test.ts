@@ -7,8 +7,8 @@ import { scrollDelta } from "./caretGeometry";
 import { drawnCaretCase } from "./drawnCaret";
 import { contextsEqual, defaultEditorContext, markAtCaret, readEditorContext } from "./editorContext";
 import { countSuffixUsage, renameCharacterTr, renameSuffixTr } from "./editorHandle";
-import { ScreenplaySchema as schema } from "./schema";
-import { viewportPages } from "./viewport";
+import { ScreenplaySchema as schema } from "../manuscript/schema";
+import { viewportPages } from "../manuscript/viewport";
 
 // A tiny builder: strings are plain text, [text, ...marks] is marked text.
 type Piece = string | [string, ...string[]];
@@ -224,7 +224,7 @@ describe("scrollDelta", () => {
 describe("bodyText", () => {
   it("writes what docToText writes, also after edits that reuse unchanged lines", async () => {
     const { bodyText } = await import("./bodyText");
-    const { docToText } = await import("./convert");
+    const { docToText } = await import("../manuscript/convert");
     let s = EditorState.create({
       doc: doc(scene("駅", "alpha"), action("a", ["b", "bold", "#00ff00"]), dialog("太郎", "は", ["い", "ruby:イ"]), action("")),
     });
@@ -243,7 +243,7 @@ describe("bodyText", () => {
 
   it("stays right in a long script when lines are edited, added and removed across its pieces", async () => {
     const { bodyText } = await import("./bodyText");
-    const { docToText } = await import("./convert");
+    const { docToText } = await import("../manuscript/convert");
     const lines = Array.from({ length: 200 }, (_, i) => (i % 3 === 0 ? scene(`場所${i}`) : i % 3 === 1 ? action(`行${i}`) : dialog("太郎", `台詞${i}`)));
     const start = (d: PMNode, i: number) => {
       let offset = 0;

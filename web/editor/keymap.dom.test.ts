@@ -2,10 +2,10 @@
 import { TextSelection } from "prosemirror-state";
 import { EditorView } from "prosemirror-view";
 import { afterEach, describe, expect, it } from "vitest";
-import { docToText } from "./convert";
+import { docToText } from "../manuscript/convert";
 import { handleTabKey, installCaptureKeys } from "./keymap";
 import { createEditorState } from "./state";
-import { show } from "./testBuilders";
+import { show } from "../testing/pmBuilders";
 
 let view: EditorView | null = null;
 afterEach(() => {

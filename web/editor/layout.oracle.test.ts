@@ -18,15 +18,15 @@ import {
   toggleNameSpeech,
   toggleTcyCommand,
 } from "./commands";
-import { currentLineType, sliceFromPlainText } from "./convert";
+import { currentLineType, sliceFromPlainText } from "../manuscript/convert";
 import { buildDecorations, decorationsKey } from "./decorations";
-import { deriveDocument } from "./derived";
-import { breakColumns, columnCapacity, packPages } from "./grid";
-import { blockColumns, contentStartOffset, docPages, layoutBlock, lineType, tcyRanges } from "./layout";
-import { ScreenplaySchema as schema } from "./schema";
+import { deriveDocument } from "../manuscript/derived";
+import { breakColumns, columnCapacity, packPages } from "../manuscript/grid";
+import { blockColumns, contentStartOffset, docPages, layoutBlock, lineType, tcyRanges } from "../manuscript/layout";
+import { ScreenplaySchema as schema } from "../manuscript/schema";
 import { createEditorState } from "./state";
-import { dumpDecorations } from "./testBuilders";
-import { seededRandom } from "../model/seededRandom";
+import { dumpDecorations } from "../testing/pmBuilders";
+import { seededRandom } from "../testing/seededRandom";
 
 const alphabet = ["あ", "い", "漢", "字", "。", "、", "」", "』", "「", "っ", "ー", "a", "1", "!", " ", "…", "𠮷", "\u3099", "々", "ャ"];
 

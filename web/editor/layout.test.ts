@@ -13,10 +13,10 @@ import {
   pageBlockRange,
   sameBlockLayout,
   tcyRanges,
-} from "./layout";
+} from "../manuscript/layout";
 import { nameDimKey, nameDimPlugin } from "./nameDim";
-import { ScreenplaySchema as schema } from "./schema";
-import { build, dumpDecorations, stateOf } from "./testBuilders";
+import { ScreenplaySchema as schema } from "../manuscript/schema";
+import { build, dumpDecorations, stateOf } from "../testing/pmBuilders";
 
 const fw = (n: number) => "あ".repeat(n);
 /** An action line that needs exactly `n` columns. */

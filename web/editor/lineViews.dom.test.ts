@@ -3,12 +3,12 @@ import { TextSelection } from "prosemirror-state";
 import { EditorView } from "prosemirror-view";
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody, type Block } from "../model/body";
-import { docToText } from "./convert";
+import { docToText } from "../manuscript/convert";
 import { decorationsKey } from "./decorations";
 import { lineNodeViews } from "./lineViews";
 import { selectionLines } from "./scriptEditor";
 import { createEditorState } from "./state";
-import { stubLayout } from "./stubLayout";
+import { stubLayout } from "../testing/stubLayout";
 
 const views: EditorView[] = [];
 

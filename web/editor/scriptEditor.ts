@@ -6,7 +6,7 @@ import { Decoration, DecorationSet, EditorView } from "prosemirror-view";
 import type { StoreApi } from "zustand";
 import type { BlockType } from "../model/body";
 import { allSuffixes } from "../model/records";
-import type { AppStore } from "../model/store";
+import type { AppStore } from "../store";
 import { scrollCaretIntoView } from "./caretGeometry";
 import { copyWholeLine, handlePaste, pastePlainText } from "./clipboard";
 import {
@@ -22,7 +22,7 @@ import {
 import { compositionState } from "./composition";
 import { bodyText } from "./bodyText";
 import { decorationsKey, type LineRange } from "./decorations";
-import { deriveDocument, derivedSignature } from "./derived";
+import { deriveDocument, derivedSignature } from "../manuscript/derived";
 import { hideDrawnCaret, updateDrawnCaret } from "./drawnCaret";
 import { contextsEqual, markAtCaret, readEditorContext, type EditorContext } from "./editorContext";
 import {
@@ -31,12 +31,12 @@ import {
   renameSuffixTr,
   type EditorHandle,
 } from "./editorHandle";
-import { editorWidthForPages } from "./grid";
+import { editorWidthForPages } from "../manuscript/grid";
 import { installCaptureKeys } from "./keymap";
-import { pageBlockRange } from "./layout";
+import { pageBlockRange } from "../manuscript/layout";
 import { lineNodeViews } from "./lineViews";
 import { createEditorState, type EditorPluginSlots } from "./state";
-import { viewportPages, visibleSpan } from "./viewport";
+import { viewportPages, visibleSpan } from "../manuscript/viewport";
 
 /** The find state reported to the find bar. */
 export interface SearchReport {

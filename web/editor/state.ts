@@ -5,11 +5,11 @@ import { baseKeymap } from "prosemirror-commands";
 import { history } from "prosemirror-history";
 import { keymap } from "prosemirror-keymap";
 import { EditorState, type Plugin } from "prosemirror-state";
-import { docFromText } from "./convert";
+import { docFromText } from "../manuscript/convert";
 import { decorationsPlugin } from "./decorations";
 import { historyKeymap, screenplayKeymap } from "./keymap";
 import { nameDimPlugin } from "./nameDim";
-import { ScreenplaySchema } from "./schema";
+import { ScreenplaySchema } from "../manuscript/schema";
 
 /** Plugins supplied by other editor features, each placed at its position in the list. */
 export interface EditorPluginSlots {

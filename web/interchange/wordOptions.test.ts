@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { MemoryStorage } from "../model/testStorage";
+import { MemoryStorage } from "../testing/testStorage";
 import {
   type WordExportOptions,
   type WordExportTemplate,

@@ -1,7 +1,7 @@
 // Word layout options: the text grid of the vertical A4-landscape page, its margins, and where the export
 // dialog keeps the last options and the named templates (local storage).
 
-import { type SettingsStorage, defaultStorage, settingKeys } from "../model/settings";
+import { type SettingsStorage, defaultStorage, settingKeys } from "../store/settings";
 
 /** The Word export's layout. */
 export interface WordExportOptions {

@@ -40,9 +40,9 @@ import {
   readCover,
   readSuffixes,
 } from "./records";
-import { readStartupSettings, settingKeys } from "./settings";
-import { seededRandom } from "./seededRandom";
-import { MemoryStorage } from "./testStorage";
+import { readStartupSettings, settingKeys } from "../store/settings";
+import { seededRandom } from "../testing/seededRandom";
+import { MemoryStorage } from "../testing/testStorage";
 
 function prng(seed: number) {
   const next = seededRandom(seed);

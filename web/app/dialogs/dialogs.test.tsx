@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { appStore } from "../../model/store";
+import { appStore } from "../../store";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { DragReorderList, dropTarget, useDragReorder } from "./DragReorderList";
 import { createImeGuard } from "./imeGuard";

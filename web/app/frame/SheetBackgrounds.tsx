@@ -1,5 +1,5 @@
-import { sheetPitch } from "../../editor/grid";
-import { useAppStore } from "../../model/store";
+import { sheetPitch } from "../../manuscript/grid";
+import { useAppStore } from "../../store";
 
 /** One paper background per manuscript page, page 0 at the right edge. */
 export function SheetBackgrounds() {

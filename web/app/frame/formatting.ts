@@ -1,6 +1,6 @@
 // Where formatting commands go: the focused title-page line in the cover view, the script editor
 // (mounted though hidden) in every other view.
-import type { MainView } from "../../model/store";
+import type { MainView } from "../../store";
 
 export type DecorationMark = "bold" | "italic" | "underline" | "strike";
 

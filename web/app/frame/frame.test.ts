@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { MainView } from "../../model/store";
+import type { MainView } from "../../store";
 import { formattingRoute, type FormattingTarget } from "./formatting";
 import { windowTitle } from "./windowTitle";
 import { coverPageHeightPx, fitZoom } from "./zoomFit";

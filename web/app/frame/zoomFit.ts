@@ -1,5 +1,5 @@
 // Fitting the zoom to the height of the editor screen.
-import type { MainView } from "../../model/store";
+import type { MainView } from "../../store";
 
 /** The printed page's height at 96 px per inch: 257 mm. */
 export const coverPageHeightPx = (257 * 96) / 25.4;

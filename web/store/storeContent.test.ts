@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { type Draft, emptyDraftContent } from "./project";
-import { newCastMember } from "./records";
+import { type Draft, emptyDraftContent } from "../model/project";
+import { newCastMember } from "../model/records";
 import {
   type ProjectFields,
   type SavedSnapshot,

@@ -1,9 +1,9 @@
 // The active draft's live content, the merge into the draft list, and the edited check.
 // Pure functions over plain records: the store calls them, tests call them directly.
 
-import type { CastSheet } from "./castSheet";
-import type { Draft, DraftContent } from "./project";
-import { type CastMember, type Cover, type Snippet, snippetsOfScope } from "./records";
+import type { CastSheet } from "../model/castSheet";
+import type { Draft, DraftContent } from "../model/project";
+import { type CastMember, type Cover, type Snippet, snippetsOfScope } from "../model/records";
 
 /** The state as last loaded or saved; the edited check compares against it. */
 export interface SavedSnapshot {

@@ -2,7 +2,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import i18nSource from "./i18n.ts?raw";
-import { appStore } from "./store";
+import { appStore } from "../store";
 import { englishMessages, fillPlaceholders, translate, translateNow, useTranslate } from "./translate";
 
 describe("translate", () => {

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installScriptedHost, removeScriptedHost, settle, type ScriptedHost } from "../../model/scriptedHost";
+import { installScriptedHost, removeScriptedHost, settle, type ScriptedHost } from "../testing/scriptedHost";
 
 let host: ScriptedHost;
 let openFiles: typeof import("./openFiles");

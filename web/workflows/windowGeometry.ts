@@ -1,5 +1,5 @@
-import { inDesktopHost, invoke } from "./host";
-import { debounce } from "../model/debounce";
+import { inDesktopHost, invoke } from "../bridge/host";
+import { debounce } from "../lib/debounce";
 
 interface PhysicalSize {
   width: number;

@@ -1,6 +1,6 @@
 // View zoom limits and rounding. Zoom steps are multiples of 1/32 so that the 16 px grid cell stays whole.
 
-import { measureMinimumGlyph } from "../editor/grid";
+import { measureMinimumGlyph } from "../manuscript/grid";
 
 /** Zoom range, step and default. */
 export const zoomLimits = Object.freeze({ min: 0.5, max: 3, step: 0.1, default: 1 });

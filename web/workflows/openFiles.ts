@@ -4,7 +4,7 @@
 // Both belong to the page, not to one mount of the frame: the host answers the queued paths only to
 // the first `frontend_ready`, so a frame that is undone and mounted again (development builds run
 // effects twice) must not lose them. Paths wait here while no route is attached.
-import { invoke, listen } from "../../bridge/host";
+import { invoke, listen } from "../bridge/host";
 
 type Route = (path: string) => Promise<void>;
 

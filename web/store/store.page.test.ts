@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 // The page's store reads local storage when its module loads, so each test loads it afresh.
 async function loadPageStore() {
   vi.resetModules();
-  return (await import("./store")).appStore;
+  return (await import("./index")).appStore;
 }
 
 beforeEach(() => localStorage.clear());

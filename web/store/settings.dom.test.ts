@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { applyTheme, readStartupSettings, resolveTheme } from "./settings";
-import { MemoryStorage } from "./testStorage";
+import { MemoryStorage } from "../testing/testStorage";
 
 afterEach(() => {
   vi.unstubAllGlobals();

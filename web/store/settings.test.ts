@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { autoSavePeriodMs, debounce, maxTimerDelay, timerDelay } from "./debounce";
-import { timeLapseText } from "./records";
+import { autoSavePeriodMs, debounce, maxTimerDelay, timerDelay } from "../lib/debounce";
+import { timeLapseText } from "../model/records";
 import {
   readAppSnippets,
   readAutoSaveInterval,
@@ -22,7 +22,7 @@ import {
   writeSkippedUpdateVersion,
   writeViewZoom,
 } from "./settings";
-import { MemoryStorage } from "./testStorage";
+import { MemoryStorage } from "../testing/testStorage";
 import { clampZoom, minZoom, roundZoom, zoomForMinimumGlyph } from "./zoom";
 
 function storageWith(values: Record<string, string>): MemoryStorage {

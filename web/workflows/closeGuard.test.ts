@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installScriptedHost, removeScriptedHost, settle, type ScriptedHost } from "./scriptedHost";
+import { installScriptedHost, removeScriptedHost, settle, type ScriptedHost } from "../testing/scriptedHost";
 import type { CloseGuardHandler } from "./closeGuard";
 
 let host: ScriptedHost;

@@ -17,10 +17,10 @@ import {
   showInfo,
   writeTextToPath,
 } from "./fileDialogs";
-import { newProject, parseDraftFile, parseProject, serializeDraftFile, serializeProject } from "./project";
+import { newProject, parseDraftFile, parseProject, serializeDraftFile, serializeProject } from "../model/project";
 import { clearRecovery } from "./recovery";
-import { appStore } from "./store";
-import { translateNow } from "./translate";
+import { appStore } from "../store";
+import { translateNow } from "../i18n/translate";
 
 const store = () => appStore.getState();
 

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { type CastSheet, emptyCastSheet, newDefaultSheetPage } from "./castSheet";
-import { type Draft, type Project, emptyDraftContent } from "./project";
-import { type Snippet, newCastMember, newDefaultCover } from "./records";
-import { type AppStore, type AppStoreInit, createAppStore, fallbackStoreInit } from "./store";
+import { type CastSheet, emptyCastSheet, newDefaultSheetPage } from "../model/castSheet";
+import { type Draft, type Project, emptyDraftContent } from "../model/project";
+import { type Snippet, newCastMember, newDefaultCover } from "../model/records";
+import { type AppStore, type AppStoreInit, createAppStore, fallbackStoreInit } from "./index";
 import type { StoreApi } from "zustand/vanilla";
 
 const written = vi.hoisted(() => ({ appSnippets: [] as unknown[] }));

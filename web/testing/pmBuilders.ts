@@ -5,7 +5,7 @@
 import type { Node as PMNode } from "prosemirror-model";
 import { EditorState, type Plugin, TextSelection } from "prosemirror-state";
 import type { DecorationSet } from "prosemirror-view";
-import { ScreenplaySchema as schema } from "./schema";
+import { ScreenplaySchema as schema } from "../manuscript/schema";
 
 interface Marks {
   caret?: number;

@@ -14,7 +14,7 @@ import {
   highlightColor,
   sortCharacters,
 } from "./derived";
-import { build } from "./testBuilders";
+import { build } from "../testing/pmBuilders";
 
 /** An action line that needs exactly `cols` columns. */
 const cols = (n: number) => `a:${"あ".repeat(23 * n)}`;

@@ -3,8 +3,8 @@
 
 import { useCallback } from "react";
 import { englishMessages } from "./i18n";
-import type { Language } from "./settings";
-import { appStore, useAppStore } from "./store";
+import type { Language } from "../store/settings";
+import { appStore, useAppStore } from "../store";
 
 export { englishMessages } from "./i18n";
 

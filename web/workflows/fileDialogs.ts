@@ -3,8 +3,8 @@
 import { chooseFileToOpen, chooseFileToSave, showMessage, type FileFilter } from "../bridge/dialog";
 import { readTextFile } from "../bridge/fs";
 import { invoke } from "../bridge/host";
-import { appStore } from "./store";
-import { translateNow } from "./translate";
+import { appStore } from "../store";
+import { translateNow } from "../i18n/translate";
 
 /** A file's path with its text, as the open helpers answer it. */
 export interface OpenedFile {

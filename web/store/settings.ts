@@ -1,7 +1,7 @@
 // Settings kept in the web view's local storage, one JSON value per `qrl.` key. Every failure is silent:
 // readers fall back to their defaults and writers do nothing.
 
-import { debounce } from "./debounce";
+import { debounce } from "../lib/debounce";
 import {
   type Snippet,
   defaultSnippets,
@@ -9,7 +9,7 @@ import {
   migrateSnippets,
   normalizeSnippets,
   snippetsOfScope,
-} from "./records";
+} from "../model/records";
 import { clampZoom } from "./zoom";
 
 /** The part of the Storage interface the settings use; tests pass a fake. */

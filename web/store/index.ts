@@ -5,9 +5,9 @@
 
 import { useStore } from "zustand";
 import { createStore, type StateCreator, type StoreApi } from "zustand/vanilla";
-import type { DerivedDocument } from "../editor/derived";
-import { type CastSheet } from "./castSheet";
-import { type Draft, type DraftCopyOptions, type Project, cloneDraftForImport, createDraft, newProject } from "./project";
+import type { DerivedDocument } from "../manuscript/derived";
+import { type CastSheet } from "../model/castSheet";
+import { type Draft, type DraftCopyOptions, type Project, cloneDraftForImport, createDraft, newProject } from "../model/project";
 import {
   type CastMember,
   type Cover,
@@ -24,7 +24,7 @@ import {
   newSnippetId,
   renumberSnippets,
   snippetsOfScope,
-} from "./records";
+} from "../model/records";
 import {
   type Language,
   type LanguageSetting,
@@ -48,7 +48,7 @@ import {
 } from "./storeContent";
 import { clampZoom } from "./zoom";
 
-export type { DerivedDocument } from "../editor/derived";
+export type { DerivedDocument } from "../manuscript/derived";
 export type { SavedSnapshot } from "./storeContent";
 export { contentDiffers, isProjectEdited, liveContent, liveDrafts, snippetKey } from "./storeContent";
 

@@ -12,7 +12,7 @@ import {
   textblockRuns,
 } from "./convert";
 import { ScreenplaySchema as schema } from "./schema";
-import { show, stateOf } from "./testBuilders";
+import { show, stateOf } from "../testing/pmBuilders";
 
 describe("body ↔ document", () => {
   it.each([

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { installScriptedHost, removeScriptedHost } from "./scriptedHost";
+import { installScriptedHost, removeScriptedHost } from "../testing/scriptedHost";
 import { parseRecoveryRecord } from "./recovery";
 
 describe("parseRecoveryRecord", () => {

@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { encodeBody } from "./body";
-import { installScriptedHost, removeScriptedHost, type ScriptedHost } from "./scriptedHost";
+import { encodeBody } from "../model/body";
+import { installScriptedHost, removeScriptedHost, type ScriptedHost } from "../testing/scriptedHost";
 
 type Ops = typeof import("./fileOps");
 type Dialogs = typeof import("./fileDialogs");
-type Store = typeof import("./store");
-type Project = typeof import("./project");
+type Store = typeof import("../store");
+type Project = typeof import("../model/project");
 
 let host: ScriptedHost;
 let ops: Ops;
@@ -20,8 +20,8 @@ beforeEach(async () => {
   host = installScriptedHost();
   ops = await import("./fileOps");
   dialogs = await import("./fileDialogs");
-  store = (await import("./store")).appStore;
-  project = await import("./project");
+  store = (await import("../store")).appStore;
+  project = await import("../model/project");
   store.getState().setLangSetting("ja");
 });
 afterEach(() => removeScriptedHost());
