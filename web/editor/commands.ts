@@ -10,7 +10,6 @@ import { isSafeColor } from "../manuscript/color";
 import { currentLineType } from "../manuscript/convert";
 import { ScreenplaySchema as schema } from "../manuscript/schema";
 
-export { createEditorState } from "./state";
 
 export type FormatMark = "bold" | "italic" | "underline" | "strike";
 

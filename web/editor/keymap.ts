@@ -3,7 +3,7 @@
 
 import { keymap } from "prosemirror-keymap";
 import { redo, undo } from "prosemirror-history";
-import type { Plugin } from "prosemirror-state";
+import type { Command, Plugin } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 import {
   cycleSceneVariant,
@@ -14,7 +14,6 @@ import {
   toggleNameSpeech,
   toggleTcyCommand,
 } from "./commands";
-import type { Command } from "prosemirror-state";
 
 /** Undo and redo keys. */
 export function historyKeymap(): Plugin {
@@ -34,25 +33,19 @@ export function screenplayKeymap(): Plugin {
   });
 }
 
-// Matched by physical key so that the shortcuts work with any keyboard layout. Built on first use:
-// commands.ts re-exports the state constructor, which imports this module.
-let formatKeys: Record<string, { shift: boolean; command: Command }> | null = null;
-
-function formatKeyTable() {
-  formatKeys ??= {
-    KeyB: { shift: false, command: toggleFormatCommand("bold") },
-    KeyI: { shift: false, command: toggleFormatCommand("italic") },
-    KeyU: { shift: false, command: toggleFormatCommand("underline") },
-    KeyX: { shift: true, command: toggleFormatCommand("strike") },
-    KeyH: { shift: true, command: toggleTcyCommand },
-  };
-  return formatKeys;
-}
+// Matched by physical key so that the shortcuts work with any keyboard layout.
+const formatKeys: Readonly<Record<string, { shift: boolean; command: Command }>> = {
+  KeyB: { shift: false, command: toggleFormatCommand("bold") },
+  KeyI: { shift: false, command: toggleFormatCommand("italic") },
+  KeyU: { shift: false, command: toggleFormatCommand("underline") },
+  KeyX: { shift: true, command: toggleFormatCommand("strike") },
+  KeyH: { shift: true, command: toggleTcyCommand },
+};
 
 /** Format keys with Command or Control (not Option): the default is prevented whether or not the command applies. */
 export function handleFormatKey(view: EditorView, event: KeyboardEvent): boolean {
   if (!(event.metaKey || event.ctrlKey) || event.altKey) return false;
-  const entry = formatKeyTable()[event.code];
+  const entry = formatKeys[event.code];
   if (!entry || entry.shift !== event.shiftKey) return false;
   event.preventDefault();
   entry.command(view.state, view.dispatch, view);

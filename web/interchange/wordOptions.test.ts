@@ -10,7 +10,6 @@ import {
   loadWordTemplates,
   maxColumnChars,
   maxLineCount,
-  readExportSetting,
   renameWordTemplate,
   saveLastWordOptions,
   saveWordTemplate,
@@ -58,7 +57,7 @@ describe("last options", () => {
     expect(loadLastWordOptions(s)).toEqual(defaultWordExportOptions);
     expect(loadWordTemplates(s)).toEqual([]);
     expect(() => saveWordTemplates([], s)).not.toThrow();
-    expect(readExportSetting("k", "fallback", s)).toBe("fallback");
+    expect(() => saveLastWordOptions(defaultWordExportOptions, s)).not.toThrow();
   });
 });
 

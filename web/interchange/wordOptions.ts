@@ -1,7 +1,7 @@
 // Word layout options: the text grid of the vertical A4-landscape page, its margins, and where the export
 // dialog keeps the last options and the named templates (local storage).
 
-import { type SettingsStorage, defaultStorage, settingKeys } from "../store/settings";
+import { defaultStorage, readSetting, settingKeys, writeSetting } from "../lib/localStore";
 
 /** The Word export's layout. */
 export interface WordExportOptions {
@@ -70,46 +70,26 @@ function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === "object" && v !== null && !Array.isArray(v);
 }
 
-/** The parsed JSON under key; the fallback when nothing or the empty text is stored, or it cannot be read. */
-export function readExportSetting(key: string, fallback: unknown, storage: SettingsStorage | undefined = defaultStorage()): unknown {
-  try {
-    const text = storage?.getItem(key);
-    if (text === null || text === undefined || text === "") return fallback;
-    return JSON.parse(text);
-  } catch {
-    return fallback;
-  }
-}
-
-/** Stores the compact JSON of the value; storage errors are ignored. */
-export function writeExportSetting(key: string, value: unknown, storage: SettingsStorage | undefined = defaultStorage()): void {
-  try {
-    storage?.setItem(key, JSON.stringify(value));
-  } catch {
-    // A full or unavailable storage loses the layout; the export does not depend on it.
-  }
-}
-
 /** The stored templates; anything but a list reads as none. Templates are used as stored. */
 export function loadWordTemplates(storage = defaultStorage()): WordExportTemplate[] {
-  const v = readExportSetting(wordExportTemplatesKey, [], storage);
+  const v = readSetting(wordExportTemplatesKey, storage);
   if (!Array.isArray(v)) return [];
   // An entry without a name or options would break every list that shows the templates.
   return v.filter((t): t is WordExportTemplate => isObject(t) && typeof t.name === "string" && isObject(t.options));
 }
 
 export function saveWordTemplates(list: readonly WordExportTemplate[], storage = defaultStorage()): void {
-  writeExportSetting(wordExportTemplatesKey, list.map((t) => ({ name: t.name, options: t.options })), storage);
+  writeSetting(wordExportTemplatesKey, list.map((t) => ({ name: t.name, options: t.options })), storage);
 }
 
 /** The defaults with every key of the stored object laid over them (unknown keys kept). */
 export function loadLastWordOptions(storage = defaultStorage()): WordExportOptions {
-  const v = readExportSetting(wordExportLastKey, undefined, storage);
+  const v = readSetting(wordExportLastKey, storage);
   return isObject(v) ? ({ ...defaultWordExportOptions, ...v } as WordExportOptions) : { ...defaultWordExportOptions };
 }
 
 export function saveLastWordOptions(options: WordExportOptions, storage = defaultStorage()): void {
-  writeExportSetting(wordExportLastKey, options, storage);
+  writeSetting(wordExportLastKey, options, storage);
 }
 
 /** A copy with the margins limited to what the text grid leaves of the page; top and left keep priority. */

@@ -40,7 +40,8 @@ import {
   readCover,
   readSuffixes,
 } from "./records";
-import { readStartupSettings, settingKeys } from "../store/settings";
+import { settingKeys } from "../lib/localStore";
+import { readStartupSettings } from "../store/settings";
 import { seededRandom } from "../testing/seededRandom";
 import { MemoryStorage } from "../testing/testStorage";
 

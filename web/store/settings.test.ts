@@ -1,23 +1,21 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { autoSavePeriodMs, debounce, maxTimerDelay, timerDelay } from "../lib/debounce";
+import { readSetting, removeSetting, writeSetting } from "../lib/localStore";
 import { timeLapseText } from "../model/records";
 import {
   readAppSnippets,
   readAutoSaveInterval,
   readCharacterSort,
   readLanguageSetting,
-  readSetting,
   readSidebarPanes,
   readSkippedUpdateVersion,
   readStartupSettings,
   readThemeSetting,
   readViewZoom,
-  removeSetting,
   resolveLanguage,
   resolveTheme,
   writeAppSnippets,
   writeChangedSettings,
-  writeSetting,
   writeSidebarPanes,
   writeSkippedUpdateVersion,
   writeViewZoom,

@@ -1,7 +1,15 @@
-// Settings kept in the web view's local storage, one JSON value per `qrl.` key. Every failure is silent:
-// readers fall back to their defaults and writers do nothing.
+// Settings kept in the web view's local storage. Every failure is silent: readers fall back to their
+// defaults and writers do nothing.
 
 import { debounce } from "../lib/debounce";
+import {
+  type SettingsStorage,
+  defaultStorage,
+  readSetting,
+  removeSetting,
+  settingKeys,
+  writeSetting,
+} from "../lib/localStore";
 import {
   type Snippet,
   defaultSnippets,
@@ -12,63 +20,8 @@ import {
 } from "../model/records";
 import { clampZoom } from "./zoom";
 
-/** The part of the Storage interface the settings use; tests pass a fake. */
-export type SettingsStorage = Pick<Storage, "getItem" | "setItem" | "removeItem">;
-
-/** The page's local storage, or undefined where there is none or it may not be touched. */
-export function defaultStorage(): SettingsStorage | undefined {
-  try {
-    return globalThis.localStorage ?? undefined;
-  } catch {
-    return undefined;
-  }
-}
-
-export const settingKeys = Object.freeze({
-  viewZoom: "qrl.viewZoom",
-  autoSaveInterval: "qrl.autoSaveInterval",
-  characterSort: "qrl.characterSort",
-  snippets: "qrl.snippets",
-  sidebarPanes: "qrl.sidebarPanes",
-  language: "qrl.language",
-  theme: "qrl.theme",
-  skippedUpdateVersion: "qrl.skippedUpdateVersion",
-  wordExportTemplates: "qrl.wordExportTemplates",
-  wordExportLast: "qrl.wordExportLast",
-});
-
 function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === "object" && v !== null && !Array.isArray(v);
-}
-
-/** The stored value parsed as JSON; undefined when missing, empty, unparsable or storage is unavailable. */
-export function readSetting(key: string, storage: SettingsStorage | undefined = defaultStorage()): unknown {
-  try {
-    const text = storage?.getItem(key);
-    if (text === null || text === undefined || text === "") return undefined;
-    return JSON.parse(text);
-  } catch {
-    return undefined;
-  }
-}
-
-/** Stores the compact JSON of the value; any error is ignored. */
-export function writeSetting(key: string, value: unknown, storage: SettingsStorage | undefined = defaultStorage()): void {
-  try {
-    const text = JSON.stringify(value);
-    if (text !== undefined) storage?.setItem(key, text);
-  } catch {
-    // Full or unavailable storage: the setting is simply not kept.
-  }
-}
-
-/** Removes the key; any error is ignored. */
-export function removeSetting(key: string, storage: SettingsStorage | undefined = defaultStorage()): void {
-  try {
-    storage?.removeItem(key);
-  } catch {
-    // Nothing to do: the key stays as it was.
-  }
 }
 
 // ---- Zoom ----

@@ -1,6 +1,6 @@
 // An in-memory Storage for tests of the local-storage readers and writers.
 
-import type { SettingsStorage } from "../store/settings";
+import type { SettingsStorage } from "../lib/localStore";
 
 export class MemoryStorage implements SettingsStorage {
   readonly items = new Map<string, string>();
