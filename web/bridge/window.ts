@@ -1,6 +1,33 @@
 // The framework's window services and events for the page's one window.
 import { invoke, listen, type Unlisten } from "./host";
 
+/** A size in physical pixels. */
+export interface PhysicalSize {
+  width: number;
+  height: number;
+}
+
+/** A position in physical pixels. */
+export interface PhysicalPosition {
+  x: number;
+  y: number;
+}
+
+/** The window's size without its frame. */
+export function innerSize(): Promise<PhysicalSize> {
+  return invoke<PhysicalSize>("plugin:window|inner_size");
+}
+
+/** The position of the window's frame on the screen. */
+export function outerPosition(): Promise<PhysicalPosition> {
+  return invoke<PhysicalPosition>("plugin:window|outer_position");
+}
+
+/** Keeps the window's size and position for the next start. */
+export async function saveWindowGeometry(geometry: PhysicalSize & PhysicalPosition): Promise<void> {
+  await invoke("window_size_save", { width: geometry.width, height: geometry.height, x: geometry.x, y: geometry.y });
+}
+
 /** Sets the window's title. */
 export function setWindowTitle(value: string): Promise<void> {
   return invoke("plugin:window|set_title", { value }).then(() => undefined);

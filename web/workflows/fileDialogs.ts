@@ -1,8 +1,7 @@
 // The file dialogs with their filters and proposed names, the message boxes, and the read and write
 // wrappers around the host's file commands.
 import { chooseFileToOpen, chooseFileToSave, showMessage, type FileFilter } from "../bridge/dialog";
-import { readTextFile } from "../bridge/fs";
-import { invoke } from "../bridge/host";
+import { readDroppedFile, readTextFile, writeFile } from "../bridge/files";
 import { appStore } from "../store";
 import { translateNow } from "../i18n/translate";
 
@@ -109,7 +108,7 @@ export async function openDocumentDialog(): Promise<OpenedFile | null> {
 
 /** Reads a dropped or opened path: Word files through the Word reader, others as strict UTF-8. */
 export async function readDocumentAtPath(path: string): Promise<OpenedFile> {
-  const content = isWordPath(path) ? await wordFileReader(path) : await invoke<string>("read_dropped_file", { path });
+  const content = isWordPath(path) ? await wordFileReader(path) : await readDroppedFile(path);
   return { path, content };
 }
 
@@ -142,7 +141,7 @@ export function askTextSavePath(base: string): Promise<string | null> {
 
 /** Writes a whole text file through the host (a temporary file and a rename there). */
 export async function writeTextToPath(path: string, content: string): Promise<void> {
-  await invoke("write_file", { path, content });
+  await writeFile(path, content);
 }
 
 /** Writes to `path`, or asks for one first when there is none; null when the dialog was cancelled. */

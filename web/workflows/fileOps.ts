@@ -1,6 +1,7 @@
 // The file operations the frame starts: new, open, save, save as, quit, and the import and export
 // of single drafts. Each completes, dialogs included, before its promise does.
-import { inDesktopHost, invoke } from "../bridge/host";
+import { inDesktopHost } from "../bridge/host";
+import { quitApp } from "../bridge/session";
 import {
   type OpenedFile,
   askDraftSavePath,
@@ -141,7 +142,7 @@ export async function requestQuit(): Promise<void> {
     await showError(store().isJa ? "終了エラー" : "Close error", errorText(e));
     return;
   }
-  if (inDesktopHost) await invoke("quit_app").catch(() => undefined);
+  if (inDesktopHost) await quitApp().catch(() => undefined);
 }
 
 /** Writes one draft (the active one by default) to a draft file chosen in the dialog. */

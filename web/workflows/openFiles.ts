@@ -4,7 +4,7 @@
 // Both belong to the page, not to one mount of the frame: the host answers the queued paths only to
 // the first `frontend_ready`, so a frame that is undone and mounted again (development builds run
 // effects twice) must not lose them. Paths wait here while no route is attached.
-import { invoke, listen } from "../bridge/host";
+import { frontendReady, onOpenFile } from "../bridge/session";
 
 type Route = (path: string) => Promise<void>;
 
@@ -49,8 +49,8 @@ export function attachOpenFileRoute(route: Route): () => void {
   void drain();
   if (!state.started) {
     state.started = true;
-    listen<unknown>("open-file", (e) => enqueue(e.payload))
-      .then(() => invoke<unknown>("frontend_ready"))
+    onOpenFile(enqueue)
+      .then(frontendReady)
       .then(enqueue, (e) => console.error(e));
   }
   return () => {

@@ -1,6 +1,7 @@
 // The auto-saved recovery record, kept by the host in "recovery.json". Outside the desktop host
 // every function does nothing.
-import { inDesktopHost, invoke } from "../bridge/host";
+import { inDesktopHost } from "../bridge/host";
+import { clearRecoveryText, readRecoveryText, writeRecoveryText } from "../bridge/recovery";
 
 /** Unsaved work as the auto-save tick wrote it. */
 export interface RecoveryRecord {
@@ -17,20 +18,20 @@ export async function writeRecovery(record: RecoveryRecord): Promise<void> {
   if (!inDesktopHost) return;
   // Key order is part of the stored form.
   const json = JSON.stringify({ path: record.path, content: record.content, savedAt: record.savedAt });
-  await invoke("recovery_write", { content: json });
+  await writeRecoveryText(json);
 }
 
 /** The stored record, or null when there is none or it cannot be read as one. */
 export async function readRecovery(): Promise<RecoveryRecord | null> {
   if (!inDesktopHost) return null;
-  const text = await invoke<string | null>("recovery_read");
+  const text = await readRecoveryText();
   return parseRecoveryRecord(text);
 }
 
 /** Removes the stored record. */
 export async function clearRecovery(): Promise<void> {
   if (!inDesktopHost) return;
-  await invoke("recovery_clear");
+  await clearRecoveryText();
 }
 
 /** Reads the record's text; null for nothing, bad JSON or a record without text content. */

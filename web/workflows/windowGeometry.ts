@@ -1,22 +1,12 @@
-import { inDesktopHost, invoke } from "../bridge/host";
+// The window's size and position, kept for the next start after the writer resizes or moves it.
+import { inDesktopHost } from "../bridge/host";
+import { innerSize, outerPosition, saveWindowGeometry } from "../bridge/window";
 import { debounce } from "../lib/debounce";
-
-interface PhysicalSize {
-  width: number;
-  height: number;
-}
-interface PhysicalPosition {
-  x: number;
-  y: number;
-}
 
 async function saveNow(): Promise<void> {
   try {
-    const [size, pos] = await Promise.all([
-      invoke<PhysicalSize>("plugin:window|inner_size"),
-      invoke<PhysicalPosition>("plugin:window|outer_position"),
-    ]);
-    await invoke("window_size_save", { width: size.width, height: size.height, x: pos.x, y: pos.y });
+    const [size, pos] = await Promise.all([innerSize(), outerPosition()]);
+    await saveWindowGeometry({ width: size.width, height: size.height, x: pos.x, y: pos.y });
   } catch {
     // Geometry is a convenience: a failed save is not worth a message.
   }
