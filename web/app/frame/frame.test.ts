@@ -17,20 +17,21 @@ describe("windowTitle", () => {
 });
 
 describe("fitZoom", () => {
+  // 64 px stay free; the cover and the cast sheet fit the 257 mm page (971.34 px), the script its paper.
   it.each([
-    ["body", 933, 1000, null, (1000 - 64) / 933],
-    ["cover", 933, 1000, null, (1000 - 64) / coverPageHeightPx],
-    ["characterTable", null, 1000, null, (1000 - 64) / coverPageHeightPx],
-    ["body", 933, 1000, 400, (400 - 64) / 933],
-    ["body", 933, 300, 400, (300 - 64) / 933],
-    ["body", 933, 40, null, (40 - 64) / 933],
+    ["body", 933, 1000, null, 1.003215],
+    ["cover", 933, 1000, null, 0.963619],
+    ["characterTable", null, 1000, null, 0.963619],
+    ["body", 933, 1000, 400, 0.360129],
+    ["body", 933, 300, 400, 0.252947],
+    ["body", 933, 40, null, -0.025723],
     ["graph", 933, 1000, null, null],
     ["body", null, 1000, null, null],
     ["body", 0, 1000, null, null],
   ] as const)("%s paper %s screen %s compare %s → %s", (view, paper, screen, compare, zoom) => {
     const z = fitZoom({ view: view as MainView, paperHeight: paper, screenHeight: screen, compareHeight: compare });
     if (zoom === null) expect(z).toBeNull();
-    else expect(z).toBeCloseTo(zoom, 10);
+    else expect(z).toBeCloseTo(zoom, 5);
   });
 
   it("uses the 257 mm page at 96 px per inch for the cover", () => {
