@@ -25,7 +25,7 @@ import {
 import { snippetIndexForKey } from "../model/records";
 import { clearRecovery } from "../workflows/recovery";
 import { appStore, isProjectEdited, useAppStore, type AppStore } from "../store";
-import { translateNow } from "../i18n/translate";
+import { translateNow } from "../store/translate";
 import { attachOpenFileRoute } from "../workflows/openFiles";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { shortcutCommand, type ShortcutCommand } from "./frame/shortcuts";

@@ -1,9 +1,6 @@
-// @vitest-environment jsdom
-import { act, renderHook } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import i18nSource from "./i18n.ts?raw";
-import { appStore } from "../store";
-import { englishMessages, fillPlaceholders, translate, translateNow, useTranslate } from "./translate";
+import { englishMessages, fillPlaceholders, translate } from "./translate";
 
 describe("translate", () => {
   it.each([
@@ -100,26 +97,5 @@ describe("the English table", () => {
     for (const key of ["人物設定", "人物の並び順", "置換後", "行の高さを変更", "ルビ（振り仮名）", "（選択なし）", "通常番号"]) {
       expect(Object.hasOwn(englishMessages, key)).toBe(false);
     }
-  });
-});
-
-describe("binding to the store's language", () => {
-  afterEach(() => appStore.getState().setLangSetting("ja"));
-
-  it("useTranslate re-renders in the new language", () => {
-    appStore.getState().setLangSetting("ja");
-    const { result } = renderHook(() => useTranslate());
-    expect(result.current("保存")).toBe("保存");
-    act(() => appStore.getState().setLangSetting("en"));
-    expect(result.current("保存")).toBe("Save");
-    expect(result.current("{n}分ごと", { n: 3 })).toBe("Every 3 min");
-  });
-
-  it("translateNow reads the language at the moment of the call", () => {
-    appStore.getState().setLangSetting("en");
-    const shown = translateNow("無題");
-    appStore.getState().setLangSetting("ja");
-    expect(shown).toBe("Untitled");
-    expect(translateNow("無題")).toBe("無題");
   });
 });

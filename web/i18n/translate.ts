@@ -1,12 +1,12 @@
 // Message lookup: every visible text is written in Japanese, and that text is its own key.
 // In English the key is looked up in `englishMessages`; a key without an entry shows as written.
 
-import { useCallback } from "react";
 import { englishMessages } from "./i18n";
-import type { Language } from "../store/settings";
-import { appStore, useAppStore } from "../store";
 
 export { englishMessages } from "./i18n";
+
+/** A resolved interface language. */
+export type Language = "ja" | "en";
 
 /** A resolved interface language. */
 export type Lang = Language;
@@ -29,15 +29,4 @@ export function translate(key: string, lang: Lang, params?: MessageParams): stri
   // Own entries only: a key such as "constructor" must not reach Object.prototype.
   const text = lang === "ja" || !Object.hasOwn(englishMessages, key) ? key : englishMessages[key];
   return fillPlaceholders(text, params);
-}
-
-/** A translate function bound to the store's language; the component re-renders when the language changes. */
-export function useTranslate(): (key: string, params?: MessageParams) => string {
-  const lang = useAppStore((s) => s.lang);
-  return useCallback((key: string, params?: MessageParams) => translate(key, lang, params), [lang]);
-}
-
-/** Translates with the store's language at the moment of the call (native dialogs, messages, file names). */
-export function translateNow(key: string, params?: MessageParams): string {
-  return translate(key, appStore.getState().lang, params);
 }

@@ -18,7 +18,10 @@ import {
   normalizeSnippets,
   snippetsOfScope,
 } from "../model/records";
+import type { Language } from "../i18n/translate";
 import { clampZoom } from "./zoom";
+
+export type { Language } from "../i18n/translate";
 
 function isObject(v: unknown): v is Record<string, unknown> {
   return typeof v === "object" && v !== null && !Array.isArray(v);
@@ -123,7 +126,6 @@ export const writeSidebarPanes: (sizes: SidebarPaneSizes, storage?: SettingsStor
 // ---- Language and theme ----
 
 export type LanguageSetting = "ja" | "en" | "system";
-export type Language = "ja" | "en";
 export type ThemeSetting = "light" | "dark" | "system";
 export type Theme = "light" | "dark";
 

@@ -1,5 +1,6 @@
 // The guard on the window's close button: an edited project gets the save question first.
 import { destroyWindow, onCloseRequested } from "../bridge/window";
+import { closeErrorTitle, inLanguage } from "../i18n/bilingual";
 import { askSaveChanges, errorText, showError } from "./fileDialogs";
 
 /** What the close guard asks of the frame. */
@@ -53,7 +54,7 @@ export async function handleCloseRequest(): Promise<void> {
     await destroyWindow();
   } catch (e) {
     guard.approved = false;
-    await showError(handler.isJa() ? "終了エラー" : "Close error", errorText(e));
+    await showError(inLanguage(closeErrorTitle, handler.isJa()), errorText(e));
   } finally {
     guard.questionOpen = false;
   }

@@ -2,8 +2,9 @@
 // wrappers around the host's file commands.
 import { chooseFileToOpen, chooseFileToSave, showMessage, type FileFilter } from "../bridge/dialog";
 import { readDroppedFile, readTextFile, writeFile } from "../bridge/files";
+import { inLanguage, saveQuestion } from "../i18n/bilingual";
 import { appStore } from "../store";
-import { translateNow } from "../i18n/translate";
+import { translateNow } from "../store/translate";
 
 /** A file's path with its text, as the open helpers answer it. */
 export interface OpenedFile {
@@ -50,26 +51,15 @@ export function showInfo(title: string, message: string): Promise<void> {
   return messageBox("info", title, message);
 }
 
-const saveQuestion = {
-  ja: {
-    title: "ファイル保存の確認",
-    message: "編集済みのファイルを保存していません。\n自動保存の内容は破棄されます。",
-    save: "保存する",
-    notSave: "保存しない",
-    cancel: "キャンセル",
-  },
-  en: {
-    title: "Confirm",
-    message: "You haven't saved the work yet.\nAuto saved data will be discarded.",
-    save: "Save",
-    notSave: "Don't save",
-    cancel: "Cancel",
-  },
-} as const;
-
 /** Asks whether to save the edited project first. */
 export async function askSaveChanges(isJa: boolean): Promise<SaveChoice> {
-  const q = isJa ? saveQuestion.ja : saveQuestion.en;
+  const q = {
+    title: inLanguage(saveQuestion.title, isJa),
+    message: inLanguage(saveQuestion.message, isJa),
+    save: inLanguage(saveQuestion.save, isJa),
+    notSave: inLanguage(saveQuestion.notSave, isJa),
+    cancel: inLanguage(saveQuestion.cancel, isJa),
+  };
   const answer = await showMessage({
     title: q.title,
     message: q.message,

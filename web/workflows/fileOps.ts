@@ -18,10 +18,11 @@ import {
   showInfo,
   writeTextToPath,
 } from "./fileDialogs";
+import { closeErrorTitle, inLanguage } from "../i18n/bilingual";
 import { newProject, parseDraftFile, parseProject, serializeDraftFile, serializeProject } from "../model/project";
 import { clearRecovery } from "./recovery";
 import { appStore } from "../store";
-import { translateNow } from "../i18n/translate";
+import { translateNow } from "../store/translate";
 
 const store = () => appStore.getState();
 
@@ -139,7 +140,7 @@ export async function requestQuit(): Promise<void> {
     await clearRecovery();
   } catch (e) {
     // Quitting now would offer work back at the next start that the writer chose to drop.
-    await showError(store().isJa ? "終了エラー" : "Close error", errorText(e));
+    await showError(inLanguage(closeErrorTitle, store().isJa), errorText(e));
     return;
   }
   if (inDesktopHost) await quitApp().catch(() => undefined);

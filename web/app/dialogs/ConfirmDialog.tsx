@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { useTranslate } from "../../i18n/translate";
+import { useTranslate } from "../../store/translate";
 import { Modal } from "./Modal";
 import { buttonClass, buttonRowClass } from "./looks";
 

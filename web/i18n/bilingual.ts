@@ -1,0 +1,29 @@
+// Texts written in both languages here rather than looked up in `englishMessages`: the save question,
+// the close error and (with the native menu) the menu's labels. Every such text lives in this folder,
+// so that no other file spells a text per language.
+
+/** A text in both interface languages. */
+export interface Bilingual {
+  readonly ja: string;
+  readonly en: string;
+}
+
+/** The text in Japanese when `isJa`, else in English. */
+export function inLanguage(text: Bilingual, isJa: boolean): string {
+  return isJa ? text.ja : text.en;
+}
+
+/** The title of the message shown when closing or quitting fails. */
+export const closeErrorTitle: Bilingual = { ja: "終了エラー", en: "Close error" };
+
+/** The three-way question before unsaved changes are replaced or dropped. */
+export const saveQuestion = {
+  title: { ja: "ファイル保存の確認", en: "Confirm" },
+  message: {
+    ja: "編集済みのファイルを保存していません。\n自動保存の内容は破棄されます。",
+    en: "You haven't saved the work yet.\nAuto saved data will be discarded.",
+  },
+  save: { ja: "保存する", en: "Save" },
+  notSave: { ja: "保存しない", en: "Don't save" },
+  cancel: { ja: "キャンセル", en: "Cancel" },
+} as const satisfies Record<string, Bilingual>;
