@@ -27,3 +27,17 @@ export const saveQuestion = {
   notSave: { ja: "保存しない", en: "Don't save" },
   cancel: { ja: "キャンセル", en: "Cancel" },
 } as const satisfies Record<string, Bilingual>;
+
+/** The labels of the commands the native menu carries, as it shows them. */
+export const menuLabels = {
+  new: { ja: "新規プロジェクト", en: "New Project" },
+  open: { ja: "開く", en: "Open" },
+  save: { ja: "保存", en: "Save" },
+  saveAs: { ja: "別名で保存", en: "Save As..." },
+  quit: { ja: "Quorlin Writerを終了する", en: "Quit Quorlin Writer" },
+  pastePlain: { ja: "平文で貼り付け", en: "Paste as Plain Text" },
+  find: { ja: "探す", en: "Find" },
+  zoomIn: { ja: "拡大", en: "Zoom In" },
+  zoomOut: { ja: "縮小", en: "Zoom Out" },
+  zoomReset: { ja: "実際のサイズ", en: "Actual Size" },
+} as const satisfies Record<string, Bilingual>;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { shortcutCommand, type ShortcutKey } from "./shortcuts";
+import { findKey, matchesKey, shortcutCommand, snippetKey, type ShortcutKey } from "./keys";
 
 // "Mod" is Cmd on macOS and Ctrl elsewhere; other modifiers as written.
 function key(spec: string, code: string, keyText: string, isMac: boolean): ShortcutKey {
@@ -45,5 +45,22 @@ describe("shortcutCommand", () => {
     [false, "Alt", "KeyS", "s", null],
   ] as const)("mac=%s %s %s (%s) → %s", (isMac, mods, code, keyText, command) => {
     expect(shortcutCommand(key(mods, code, keyText, isMac), isMac)).toBe(command);
+  });
+});
+
+describe("bindings beside the shortcut table", () => {
+  const outside = { isMac: false, inTextField: false };
+  it.each([
+    ["Ctrl+F finds", findKey, key("Mod", "KeyF", "f", false), outside, true],
+    ["Cmd+F finds off macOS too", findKey, key("Meta", "KeyF", "f", false), outside, true],
+    ["Alt does not stop find", findKey, key("Mod+Alt", "KeyF", "f", false), outside, true],
+    ["Shift stops find", findKey, key("Mod+Shift", "KeyF", "F", false), outside, false],
+    ["find needs Cmd or Ctrl", findKey, key("", "KeyF", "f", false), outside, false],
+    ["a digit inserts a snippet", snippetKey("3"), key("Mod", "Digit3", "3", false), outside, true],
+    ["not in a text field", snippetKey("3"), key("Mod", "Digit3", "3", false), { isMac: false, inTextField: true }, false],
+    ["not with Alt", snippetKey("3"), key("Mod+Alt", "Digit3", "3", false), outside, false],
+    ["by the typed digit", snippetKey("3"), key("Mod", "Digit4", "3", false), outside, true],
+  ] as const)("%s", (_name, binding, e, place, expected) => {
+    expect(matchesKey(binding, e, place)).toBe(expected);
   });
 });
