@@ -36,7 +36,8 @@ import { installCaptureKeys } from "./keymap";
 import { pageBlockRange } from "../manuscript/layout";
 import { lineNodeViews } from "./lineViews";
 import { createEditorState, type EditorPluginSlots } from "./state";
-import { viewportPages, visibleSpan } from "../manuscript/viewport";
+import { viewportPages } from "../manuscript/viewport";
+import { visibleSpan } from "./visibleSpan";
 
 /** The find state reported to the find bar. */
 export interface SearchReport {

@@ -323,27 +323,3 @@ export function manuscriptCssVars(metrics: ManuscriptMetrics = defaultMetrics): 
     "--qrl-sheet-gap": `${sheetGap}px`,
   };
 }
-
-const probeZoom = 0.125;
-
-/**
- * The smallest glyph size (px at zoom 1) the engine draws when asked for 16 px at a tiny zoom,
- * or 0 when it enforces no minimum.
- */
-export function measureMinimumGlyph(): number {
-  try {
-    if (typeof document === "undefined" || !document.body) return 0;
-    const box = document.createElement("div");
-    box.style.cssText = `position:absolute;left:-9999px;top:0;visibility:hidden;zoom:${probeZoom}`;
-    const span = document.createElement("span");
-    span.style.cssText = "display:inline-block;line-height:1;font-family:serif;font-size:16px";
-    span.textContent = "国";
-    box.appendChild(span);
-    document.body.appendChild(box);
-    const value = span.offsetHeight * probeZoom;
-    box.remove();
-    return Number.isFinite(value) && value > 16 * probeZoom + 0.01 ? value : 0;
-  } catch {
-    return 0;
-  }
-}
