@@ -2,7 +2,7 @@ import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import { type Block, encodeBody } from "../model/body";
 import { type Cover, type CoverPart, newDefaultCover } from "../model/records";
-import { type CastLine, buildWordDocument, escapeXml, wordDocumentParts, wordGrid, wordLayoutOptions } from "./wordDocument";
+import { type CastLine, buildWordDocument, escapeXml, wordColor, wordDocumentParts, wordGrid, wordLayoutOptions } from "./wordDocument";
 import { type WordExportOptions, defaultWordExportOptions } from "./wordOptions";
 
 const F = '<w:rFonts w:ascii="Century" w:hAnsi="Century" w:eastAsia="ＭＳ 明朝"/>';
@@ -198,7 +198,7 @@ describe("title page and cast sections", () => {
     cover.title.content = [
       [
         { text: "夜", marks: ["bold", "italic", "underline", "strike"], color: "#1a2b3c" },
-        { text: "駅", ruby: "えき", marks: ["bold"], color: "red" },
+        { text: "駅", ruby: "えき", marks: ["bold"], color: "#a0c" },
         { text: "24", marks: ["tcy"] },
       ],
     ];
@@ -206,7 +206,7 @@ describe("title page and cast sections", () => {
     expect(doc).toContain(
       `<w:r><w:rPr>${F}<w:b/><w:i/><w:strike/><w:color w:val="1a2b3c"/>${SZ}<w:u w:val="single"/></w:rPr><w:t xml:space="preserve">夜</w:t></w:r>`,
     );
-    expect(doc).toContain(`<w:rubyBase><w:r><w:rPr>${F}<w:b/><w:color w:val="red"/>${SZ}</w:rPr><w:t xml:space="preserve">駅</w:t>`);
+    expect(doc).toContain(`<w:rubyBase><w:r><w:rPr>${F}<w:b/><w:color w:val="aa00cc"/>${SZ}</w:rPr><w:t xml:space="preserve">駅</w:t>`);
     expect(doc).toContain(`<w:r><w:rPr>${F}${SZ}${TCY}</w:rPr><w:t xml:space="preserve">24</w:t></w:r>`);
   });
 
@@ -275,6 +275,19 @@ describe("package parts", () => {
         '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>\n</Relationships>',
     );
     expect(p.get("word/styles.xml")!.split("\n")[2]).toBe(`<w:docDefaults><w:rPrDefault><w:rPr>${F}${SZ}</w:rPr></w:rPrDefault></w:docDefaults>`);
+  });
+});
+
+describe("wordColor", () => {
+  it.each([
+    ["#e02424", "e02424"],
+    ["16A34A", "16A34A"],
+    ["#abc", "aabbcc"],
+    ["red", undefined],
+    ["rgb(1, 2, 3)", undefined],
+    ['#12345"', undefined],
+  ])("%s", (css, want) => {
+    expect(wordColor(css)).toBe(want);
   });
 });
 

@@ -159,6 +159,16 @@ function gridXml(linePitch: number): string {
   return `<w:textDirection w:val="tbRl"/><w:docGrid w:type="lines" w:linePitch="${linePitch}"/>`;
 }
 
+/**
+ * A run colour as Word takes it: six hex digits ("#abc" widened). Word refuses any other value as damage, so a
+ * colour in another CSS form (only hand-edited files hold one) is left out.
+ */
+export function wordColor(css: string): string | undefined {
+  const hex = /^#?([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(css.trim())?.[1];
+  if (hex === undefined) return undefined;
+  return hex.length === 3 ? hex.replace(/./g, "$&$&") : hex;
+}
+
 /** A title-page run at a fixed point size, with its formatting. */
 export function coverRun(text: string, points: number, run?: Run): string {
   const halfPoints = Math.round(points * 2);
@@ -168,7 +178,8 @@ export function coverRun(text: string, points: number, run?: Run): string {
   if (marks.includes("bold")) before += "<w:b/>";
   if (marks.includes("italic")) before += "<w:i/>";
   if (marks.includes("strike")) before += "<w:strike/>";
-  if (run?.color) before += `<w:color w:val="${escapeXml(run.color.replace(/^#/, ""))}"/>`;
+  const color = run?.color !== undefined ? wordColor(run.color) : undefined;
+  if (color !== undefined) before += `<w:color w:val="${color}"/>`;
   let after = "";
   if (marks.includes("underline")) after += '<w:u w:val="single"/>';
   if (marks.includes("tcy")) after += tcyLayoutXml;
