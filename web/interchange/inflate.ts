@@ -1,5 +1,6 @@
 // Raw DEFLATE decoding (RFC 1951) for the compressed parts of .docx archives. Codes are decoded one bit at a
-// time against canonical counts: slower than table lookup, but small and easy to check against the RFC.
+// time against canonical counts; a table of what that decoding gives for every run of the next few bits answers
+// the common short codes at once, with exactly the same results.
 
 /** A canonical Huffman decoding table: how many codes of each length, and the symbols in code order. */
 export interface HuffmanTable {
@@ -46,16 +47,49 @@ export function huffmanTable(lengths: ArrayLike<number>): HuffmanTable {
   return { counts, symbols };
 }
 
-let fixedTables: { lit: HuffmanTable; dist: HuffmanTable } | null = null;
+// The prefix table covers codes up to this many bits; longer ones, and the last bits of the input, go bit by bit.
+const fastBits = 10;
+const fastMask = (1 << fastBits) - 1;
 
-function fixed(): { lit: HuffmanTable; dist: HuffmanTable } {
+interface Decoder extends HuffmanTable {
+  /** For each run of the next `fastBits` bits (first bit lowest): symbol × 16 + code length, or 0 for no match. */
+  fast: Int32Array;
+}
+
+function decoder(lengths: ArrayLike<number>): Decoder {
+  const table = huffmanTable(lengths);
+  const { counts, symbols } = table;
+  const fast = new Int32Array(1 << fastBits);
+  for (let bits = 0; bits < fast.length; bits++) {
+    let code = 0;
+    let first = 0;
+    let index = 0;
+    for (let len = 1; len <= fastBits; len++) {
+      code |= (bits >>> (len - 1)) & 1;
+      const count = counts[len];
+      const offset = code - first;
+      if (offset < count && offset >= 0) {
+        fast[bits] = (symbols[index + offset] << 4) | len;
+        break;
+      }
+      index += count;
+      first = (first + count) << 1;
+      code <<= 1;
+    }
+  }
+  return { counts, symbols, fast };
+}
+
+let fixedTables: { lit: Decoder; dist: Decoder } | null = null;
+
+function fixed(): { lit: Decoder; dist: Decoder } {
   if (!fixedTables) {
     const lengths = new Uint8Array(288);
     lengths.fill(8, 0, 144);
     lengths.fill(9, 144, 256);
     lengths.fill(7, 256, 280);
     lengths.fill(8, 280, 288);
-    fixedTables = { lit: huffmanTable(lengths), dist: huffmanTable(new Uint8Array(30).fill(5)) };
+    fixedTables = { lit: decoder(lengths), dist: decoder(new Uint8Array(30).fill(5)) };
   }
   return fixedTables;
 }
@@ -64,60 +98,62 @@ function fail(message: string): never {
   throw new Error(message);
 }
 
-/**
- * Decodes raw DEFLATE data. `maxSize` is the size the container declares for the result; without one the output
- * may not pass `inflateCeiling`. Either limit passed fails rather than growing the buffer further.
- */
-export function inflateRaw(input: Uint8Array, maxSize?: number): Uint8Array {
-  const declared = maxSize !== undefined && maxSize < inflateCeiling;
-  const limit = declared ? maxSize : inflateCeiling;
-  const inLen = input.length;
-  let out = new Uint8Array(Math.min(limit, Math.max(1024, 4 * inLen)));
-  let outPos = 0;
-  let inPos = 0;
-  // Bits not yet used from the current byte, lowest first.
-  let bitBuf = 0;
-  let bitCount = 0;
+class Inflater {
+  private pos = 0;
+  // Bits read ahead from the input, the next one lowest; at most 32.
+  private bitBuf = 0;
+  private bitCount = 0;
+  out: Uint8Array;
+  outPos = 0;
 
-  const grow = (need: number): void => {
-    if (need > limit) fail(declared ? inflateErrors.overDeclared : inflateErrors.overCeiling);
-    let size = out.length * 2;
-    while (size < need) size *= 2;
-    const next = new Uint8Array(Math.min(size, limit));
-    next.set(out.subarray(0, outPos));
-    out = next;
-  };
+  constructor(
+    private readonly input: Uint8Array,
+    private readonly limit: number,
+    private readonly declared: boolean,
+  ) {
+    this.out = new Uint8Array(Math.min(limit, Math.max(1024, 4 * input.length)));
+  }
 
-  // Reads n bits (n ≤ 16), the first bit lowest.
-  const bits = (n: number): number => {
-    let value = 0;
-    for (let i = 0; i < n; i++) {
-      if (bitCount === 0) {
-        if (inPos >= inLen) fail(inflateErrors.endOfData);
-        bitBuf = input[inPos++];
-        bitCount = 8;
-      }
-      value |= (bitBuf & 1) << i;
-      bitBuf >>>= 1;
-      bitCount--;
+  private refill(): void {
+    while (this.bitCount <= 24 && this.pos < this.input.length) {
+      this.bitBuf |= this.input[this.pos++] << this.bitCount;
+      this.bitCount += 8;
     }
-    return value;
-  };
+  }
 
-  const decode = (table: HuffmanTable): number => {
+  /** n bits (n ≤ 16), the first bit lowest. */
+  bits(n: number): number {
+    if (this.bitCount < n) {
+      this.refill();
+      if (this.bitCount < n) fail(inflateErrors.endOfData);
+    }
+    const value = this.bitBuf & ((1 << n) - 1);
+    this.bitBuf >>>= n;
+    this.bitCount -= n;
+    return value;
+  }
+
+  decode(table: Decoder): number {
+    if (this.bitCount < fastBits) this.refill();
+    if (this.bitCount >= fastBits) {
+      const entry = table.fast[this.bitBuf & fastMask];
+      if (entry !== 0) {
+        const len = entry & 15;
+        this.bitBuf >>>= len;
+        this.bitCount -= len;
+        return entry >>> 4;
+      }
+    }
+    return this.decodeBitByBit(table);
+  }
+
+  private decodeBitByBit(table: Decoder): number {
     const counts = table.counts;
     let code = 0;
     let first = 0;
     let index = 0;
     for (let len = 1; len < 16; len++) {
-      if (bitCount === 0) {
-        if (inPos >= inLen) fail(inflateErrors.endOfData);
-        bitBuf = input[inPos++];
-        bitCount = 8;
-      }
-      code |= bitBuf & 1;
-      bitBuf >>>= 1;
-      bitCount--;
+      code |= this.bits(1);
       const count = counts[len];
       const offset = code - first;
       // An over-full set of lengths can leave the code below the first one of this length: no symbol has it.
@@ -127,88 +163,112 @@ export function inflateRaw(input: Uint8Array, maxSize?: number): Uint8Array {
       code <<= 1;
     }
     return fail(inflateErrors.badCode);
-  };
+  }
 
-  const { lengthBase, lengthExtra, distanceBase, distanceExtra, codeLengthOrder } = deflateTables;
+  private room(need: number): void {
+    if (need <= this.out.length) return;
+    if (need > this.limit) fail(this.declared ? inflateErrors.overDeclared : inflateErrors.overCeiling);
+    let size = this.out.length * 2;
+    while (size < need) size *= 2;
+    const next = new Uint8Array(Math.min(size, this.limit));
+    next.set(this.out.subarray(0, this.outPos));
+    this.out = next;
+  }
 
-  let last = 0;
-  while (last === 0) {
-    last = bits(1);
-    const type = bits(2);
-    if (type === 0) {
-      // Stored: the rest of the current byte is padding.
-      bitBuf = 0;
-      bitCount = 0;
-      if (inPos + 4 > inLen) fail(inflateErrors.endOfData);
-      const len = input[inPos] | (input[inPos + 1] << 8);
-      inPos += 4;
-      if (inPos + len > inLen) fail(inflateErrors.endOfData);
-      if (outPos + len > out.length) grow(outPos + len);
-      out.set(input.subarray(inPos, inPos + len), outPos);
-      outPos += len;
-      inPos += len;
-      continue;
-    }
-    if (type === 3) fail(inflateErrors.reservedBlock);
+  stored(): void {
+    // The rest of the current byte is padding; whole bytes read ahead go back to the input.
+    this.pos -= this.bitCount >>> 3;
+    this.bitBuf = 0;
+    this.bitCount = 0;
+    const input = this.input;
+    if (this.pos + 4 > input.length) fail(inflateErrors.endOfData);
+    const len = input[this.pos] | (input[this.pos + 1] << 8);
+    this.pos += 4;
+    if (this.pos + len > input.length) fail(inflateErrors.endOfData);
+    this.room(this.outPos + len);
+    this.out.set(input.subarray(this.pos, this.pos + len), this.outPos);
+    this.outPos += len;
+    this.pos += len;
+  }
 
-    let lit: HuffmanTable;
-    let dist: HuffmanTable;
-    if (type === 1) {
-      ({ lit, dist } = fixed());
-    } else {
-      const nlen = bits(5) + 257;
-      const ndist = bits(5) + 1;
-      const ncode = bits(4) + 4;
-      const codeLengths = new Uint8Array(19);
-      for (let i = 0; i < ncode; i++) codeLengths[codeLengthOrder[i]] = bits(3);
-      const lenTable = huffmanTable(codeLengths);
-      const lengths = new Uint8Array(nlen + ndist);
-      let n = 0;
-      while (n < nlen + ndist) {
-        const sym = decode(lenTable);
-        if (sym < 16) {
-          lengths[n++] = sym;
-          continue;
-        }
-        let value = 0;
-        let repeat: number;
-        if (sym === 16) {
-          value = n > 0 ? lengths[n - 1] : 0;
-          repeat = 3 + bits(2);
-        } else if (sym === 17) {
-          repeat = 3 + bits(3);
-        } else {
-          repeat = 11 + bits(7);
-        }
-        const end = Math.min(n + repeat, nlen + ndist);
-        lengths.fill(value, n, end);
-        n = end;
-      }
-      lit = huffmanTable(lengths.subarray(0, nlen));
-      dist = huffmanTable(lengths.subarray(nlen));
-    }
-
-    for (;;) {
-      const sym = decode(lit);
-      if (sym < 256) {
-        if (outPos >= out.length) grow(outPos + 1);
-        out[outPos++] = sym;
+  dynamicTables(): { lit: Decoder; dist: Decoder } {
+    const nlen = this.bits(5) + 257;
+    const ndist = this.bits(5) + 1;
+    const ncode = this.bits(4) + 4;
+    const codeLengths = new Uint8Array(19);
+    for (let i = 0; i < ncode; i++) codeLengths[deflateTables.codeLengthOrder[i]] = this.bits(3);
+    const lenTable = decoder(codeLengths);
+    const lengths = new Uint8Array(nlen + ndist);
+    let n = 0;
+    while (n < nlen + ndist) {
+      const sym = this.decode(lenTable);
+      if (sym < 16) {
+        lengths[n++] = sym;
         continue;
       }
-      if (sym === 256) break;
+      let value = 0;
+      let repeat: number;
+      if (sym === 16) {
+        value = n > 0 ? lengths[n - 1] : 0;
+        repeat = 3 + this.bits(2);
+      } else if (sym === 17) {
+        repeat = 3 + this.bits(3);
+      } else {
+        repeat = 11 + this.bits(7);
+      }
+      const end = Math.min(n + repeat, nlen + ndist);
+      lengths.fill(value, n, end);
+      n = end;
+    }
+    return { lit: decoder(lengths.subarray(0, nlen)), dist: decoder(lengths.subarray(nlen)) };
+  }
+
+  codes(lit: Decoder, dist: Decoder): void {
+    const { lengthBase, lengthExtra, distanceBase, distanceExtra } = deflateTables;
+    for (;;) {
+      const sym = this.decode(lit);
+      if (sym < 256) {
+        if (this.outPos >= this.out.length) this.room(this.outPos + 1);
+        this.out[this.outPos++] = sym;
+        continue;
+      }
+      if (sym === 256) return;
       const li = sym - 257;
       if (li >= 29) fail(inflateErrors.badLength);
-      const len = lengthBase[li] + bits(lengthExtra[li]);
-      const di = decode(dist);
+      const len = lengthBase[li] + this.bits(lengthExtra[li]);
+      const di = this.decode(dist);
       if (di >= 30) fail(inflateErrors.badDistance);
-      const distance = distanceBase[di] + bits(distanceExtra[di]);
-      if (distance > outPos) fail(inflateErrors.distanceTooFar);
-      if (outPos + len > out.length) grow(outPos + len);
+      const distance = distanceBase[di] + this.bits(distanceExtra[di]);
+      let at = this.outPos;
+      if (distance > at) fail(inflateErrors.distanceTooFar);
+      this.room(at + len);
       // Byte by byte: the copy may overlap the bytes it produces.
-      let from = outPos - distance;
-      const end = outPos + len;
-      while (outPos < end) out[outPos++] = out[from++];
+      const out = this.out;
+      let from = at - distance;
+      const end = at + len;
+      while (at < end) out[at++] = out[from++];
+      this.outPos = end;
     }
   }
-  return out.subarray(0, outPos);
+}
+
+/**
+ * Decodes raw DEFLATE data. `maxSize` is the size the container declares for the result; without one the output
+ * may not pass `inflateCeiling`. Either limit passed fails rather than growing the buffer further.
+ */
+export function inflateRaw(input: Uint8Array, maxSize?: number): Uint8Array {
+  const declared = maxSize !== undefined && maxSize < inflateCeiling;
+  const inflater = new Inflater(input, declared ? maxSize : inflateCeiling, declared);
+  let last = 0;
+  while (last === 0) {
+    last = inflater.bits(1);
+    const type = inflater.bits(2);
+    if (type === 0) inflater.stored();
+    else if (type === 1) inflater.codes(fixed().lit, fixed().dist);
+    else if (type === 2) {
+      const { lit, dist } = inflater.dynamicTables();
+      inflater.codes(lit, dist);
+    } else fail(inflateErrors.reservedBlock);
+  }
+  return inflater.out.subarray(0, inflater.outPos);
 }
