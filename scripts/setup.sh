@@ -9,6 +9,7 @@ PACKAGES=(
   libwebkit2gtk-4.1-dev nlohmann-json3-dev libqpdf-dev libbrotli-dev libgtest-dev
   xvfb xauth dbus dbus-daemon webkit2gtk-driver xdotool imagemagick
   poppler-utils qpdf chromium
+  libreoffice-writer-nogui zip unzip
   fonts-noto-cjk fonts-ipaexfont-mincho
 )
 
