@@ -55,23 +55,27 @@ export function readDocText(bytes: Uint8Array): string {
 
   // Pieces of a real document do not overlap, so its text is never longer than the stream holding it.
   let total = 0;
+  const take = (chars: number): void => {
+    total += chars;
+    if (total > doc.length) fail(wordErrors.damaged);
+  };
   const parts: string[] = [];
   for (let i = 0; i < n; i++) {
     const count = u32(table, start + 4 * (i + 1)) - u32(table, start + 4 * i);
     if (count < 0) fail(wordErrors.damaged);
-    total += count;
-    if (total > doc.length) fail(wordErrors.damaged);
     const fc = u32(table, descriptors + 8 * i + 2);
     const place = fc & 0x3fffffff;
     if (fc & 0x40000000) {
       const from = place >>> 1;
       // Bytes beyond the end of the stream are skipped.
       const end = Math.min(from + count, doc.length);
+      take(Math.max(0, end - from));
       let piece = "";
       for (let b = from; b < end; b++) piece += cp1252Char(doc[b]);
       parts.push(piece);
     } else {
       if (place + 2 * count > doc.length) fail(wordErrors.damaged);
+      take(count);
       parts.push(utf16.decode(doc.subarray(place, place + 2 * count)));
     }
   }
