@@ -10,7 +10,7 @@ import type { EditorHandle } from "../editor/editorHandle";
 import { manuscriptCssVars } from "../editor/grid";
 import { ProseEditor } from "../editor/ProseEditor";
 import { installCloseGuard } from "../model/closeGuard";
-import { showError } from "../model/fileDialogs";
+import { setWordFileReader, showError } from "../model/fileDialogs";
 import { installFileDrop } from "../model/fileDrop";
 import {
   importDraftPath,
@@ -32,6 +32,10 @@ import { shortcutCommand, type ShortcutCommand } from "./frame/shortcuts";
 import { holdSubscription } from "../bridge/subscription";
 import { windowTitle } from "./frame/windowTitle";
 import { fitZoom } from "./frame/zoomFit";
+import { readWordFile } from "../interchange/wordFile";
+
+// Open, drops and draft import read .doc and .docx through the Word reader.
+setWordFileReader(readWordFile);
 
 const screenVars = manuscriptCssVars();
 
