@@ -122,3 +122,29 @@ describe("zoom keys in the desktop host", () => {
     expect(store.getState().zoom).toBe(1);
   });
 });
+
+describe("Word files in the desktop host", () => {
+  it("open through the Word reader as a plain-text script, and a file it cannot read shows its failure", async () => {
+    const { buildDocx, docxParagraphs } = await import("../interchange/testFiles");
+    const { parsePlainText } = await import("../model/project");
+    const bytes = new Map([
+      ["/w/台本.docx", buildDocx(docxParagraphs(["◯公園", "太郎「おはよう」"]))],
+      ["/w/壊れ.doc", new TextEncoder().encode("not a Word file")],
+    ]);
+    const hostInterface = window.__QRL_HOST__!;
+    const invoke = hostInterface.invoke;
+    hostInterface.invoke = async (cmd, args) => {
+      if (cmd !== "read_file_bytes") return invoke(cmd, args);
+      host.calls.push({ cmd, args: args ?? {} });
+      return Array.from(bytes.get(String(args?.path))!);
+    };
+    host.pendingOpen.push("/w/台本.docx", "/w/壊れ.doc");
+    const store = await mountFrame();
+    expect(host.calls.filter((c) => c.cmd === "read_file_bytes").map((c) => c.args.path)).toEqual(["/w/台本.docx", "/w/壊れ.doc"]);
+    expect(store.getState().path).toBe("/w/台本.docx");
+    expect(store.getState().text).toBe(encodeBody(parsePlainText("◯公園\n太郎「おはよう」")));
+    expect(parsePlainText("◯公園\n太郎「おはよう」").map((b) => b.type)).toEqual(["scene", "dialog"]);
+    const shown = host.questions.filter((q) => q.cmd === "plugin:dialog|message").map((q) => [q.args.title, q.args.message]);
+    expect(shown).toEqual([["ファイル読み込みエラー", "Error: Word 文書として読めませんでした"]]);
+  });
+});

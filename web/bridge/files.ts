@@ -16,3 +16,8 @@ export function readDroppedFile(path: string): Promise<string> {
 export async function writeFile(path: string, content: string): Promise<void> {
   await invoke("write_file", { path, content });
 }
+
+/** A whole file's bytes (Word documents, which are not text). */
+export async function readFileBytes(path: string): Promise<Uint8Array> {
+  return Uint8Array.from(await invoke<number[]>("read_file_bytes", { path }));
+}

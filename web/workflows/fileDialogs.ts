@@ -1,8 +1,9 @@
 // The file dialogs with their filters and proposed names, the message boxes, and the read and write
 // wrappers around the host's file commands.
 import { chooseFileToOpen, chooseFileToSave, showMessage, type FileFilter } from "../bridge/dialog";
-import { readDroppedFile, readTextFile, writeFile } from "../bridge/files";
+import { readDroppedFile, readFileBytes, readTextFile, writeFile } from "../bridge/files";
 import { inLanguage, saveQuestion } from "../i18n/bilingual";
+import { readWordFile } from "../interchange/wordReader";
 import { appStore } from "../store";
 import { translateNow } from "../store/translate";
 
@@ -79,11 +80,9 @@ export function isWordPath(path: string): boolean {
 
 type WordFileReader = (path: string) => Promise<string>;
 
-let wordFileReader: WordFileReader = async () => {
-  throw new Error("Word files cannot be read by this build");
-};
+let wordFileReader: WordFileReader = (path) => readWordFile(path, readFileBytes);
 
-/** Sets the reader that reduces a Word file to plain text (the interchange module installs it). */
+/** Sets the reader that reduces a Word file to plain text (tests give their own). */
 export function setWordFileReader(reader: WordFileReader): void {
   wordFileReader = reader;
 }
