@@ -7,6 +7,8 @@ import { edgeClearance, labelProbeOffset, labelProbeRadius, type LayoutEdge, typ
  * effect for the pairs after it. A pinned node stays; the other of its pair takes the whole move.
  */
 export function resolveOverlaps(nodes: LayoutNode[], passes = 4): void {
+  // Local copies of the constants for the loops, as in graphStep.
+  const kNodeGap = nodeGap;
   const n = nodes.length;
   for (let pass = 0; pass < passes; pass++) {
     let dirty = false;
@@ -14,7 +16,7 @@ export function resolveOverlaps(nodes: LayoutNode[], passes = 4): void {
       const p = nodes[i];
       for (let j = i + 1; j < n; j++) {
         const q = nodes[j];
-        const need = p.r + q.r + nodeGap;
+        const need = p.r + q.r + kNodeGap;
         const dx = q.x - p.x;
         const dy = q.y - p.y;
         // Cheap reject before the square root: most pairs are far apart.
@@ -51,11 +53,12 @@ export function resolveOverlaps(nodes: LayoutNode[], passes = 4): void {
   }
 }
 
-/** The point of segment a–b closest to (px, py), as its parameter clamped to 0…1. */
-export function segmentParameter(ax: number, ay: number, bx: number, by: number, px: number, py: number): number {
-  const ex = bx - ax;
-  const ey = by - ay;
-  const t = ((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey);
+/**
+ * The point of the segment from (ax, ay) along (ex, ey), of squared length `len2`, closest to (px, py), as its
+ * parameter clamped to 0…1.
+ */
+export function segmentParameter(ax: number, ay: number, ex: number, ey: number, len2: number, px: number, py: number): number {
+  const t = ((px - ax) * ex + (py - ay) * ey) / len2;
   return t < 0 ? 0 : t > 1 ? 1 : t;
 }
 
@@ -65,6 +68,10 @@ export function segmentParameter(ax: number, ay: number, bx: number, by: number,
  * resolved after every pass that moved something.
  */
 export function nudgeOffEdges(nodes: LayoutNode[], edges: readonly LayoutEdge[], passes = 8): void {
+  // Local copies of the constants for the loops, as in graphStep.
+  const kEdgeClearance = edgeClearance;
+  const kLabelProbeOffset = labelProbeOffset;
+  const kLabelProbeRadius = labelProbeRadius;
   for (let pass = 0; pass < passes; pass++) {
     let moved = false;
     for (const e of edges) {
@@ -74,10 +81,19 @@ export function nudgeOffEdges(nodes: LayoutNode[], edges: readonly LayoutEdge[],
       const ey = b.y - a.y;
       const len2 = ex * ex + ey * ey;
       if (len2 < 1) continue;
+      const minX = Math.min(a.x, b.x);
+      const maxX = Math.max(a.x, b.x);
+      const minY = Math.min(a.y, b.y);
+      const maxY = Math.max(a.y, b.y);
       for (let k = 0; k < nodes.length; k++) {
-        if (k === e.a || k === e.b) continue;
         const p = nodes[k];
-        if (p.pinned) continue;
+        // Both probes lie within the circle probe's reach sideways and above, and the label's below.
+        const reach = p.r + kEdgeClearance;
+        const below = p.r + kLabelProbeOffset + kLabelProbeRadius;
+        if (p.x + reach <= minX || p.x - reach >= maxX || p.y + Math.max(reach, below) <= minY || p.y - reach >= maxY) {
+          continue;
+        }
+        if (k === e.a || k === e.b || p.pinned) continue;
         let best = 0;
         let bestD = 0;
         let bestCx = 0;
@@ -86,10 +102,10 @@ export function nudgeOffEdges(nodes: LayoutNode[], edges: readonly LayoutEdge[],
         let bestQy = 0;
         // The circle probe first, so that it wins a tie.
         for (let probe = 0; probe < 2; probe++) {
-          const radius = probe === 0 ? p.r + edgeClearance : labelProbeRadius;
+          const radius = probe === 0 ? p.r + kEdgeClearance : kLabelProbeRadius;
           const cx = p.x;
-          const cy = probe === 0 ? p.y : p.y + p.r + labelProbeOffset;
-          const t = segmentParameter(a.x, a.y, b.x, b.y, cx, cy);
+          const cy = probe === 0 ? p.y : p.y + p.r + kLabelProbeOffset;
+          const t = segmentParameter(a.x, a.y, ex, ey, len2, cx, cy);
           const qx = a.x + t * ex;
           const qy = a.y + t * ey;
           const d = Math.sqrt((cx - qx) * (cx - qx) + (cy - qy) * (cy - qy));

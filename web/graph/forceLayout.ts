@@ -1,7 +1,7 @@
 // The force simulation: circles repel each other, edges pull their ends together, circles keep off foreign
 // edges, and everything drifts gently towards the origin.
 
-import { resolveOverlaps, segmentParameter } from "./clearance";
+import { resolveOverlaps } from "./clearance";
 import {
   edgeClearance,
   gravityPull,
@@ -16,11 +16,19 @@ import {
 
 /** One force step, overlaps resolved after it; answers the mean motion per node (0 for no nodes). */
 export function graphStep(nodes: LayoutNode[], edges: readonly LayoutEdge[]): number {
+  // Local copies of the constants: the loops below read them often, and a test runner that rewrites
+  // imports would read each through the module record.
+  const kGravityPull = gravityPull;
+  const kRepulsionBase = repulsionBase;
+  const kSpringRestBase = springRestBase;
+  const kSpringStiffness = springStiffness;
+  const kEdgeClearance = edgeClearance;
+  const kVelocityDamping = velocityDamping;
   const n = nodes.length;
   for (const p of nodes) {
     if (p.pinned) continue;
-    p.vx -= gravityPull * p.x;
-    p.vy -= gravityPull * p.y;
+    p.vx -= kGravityPull * p.x;
+    p.vy -= kGravityPull * p.y;
   }
   for (let i = 0; i < n; i++) {
     const p = nodes[i];
@@ -35,7 +43,7 @@ export function graphStep(nodes: LayoutNode[], edges: readonly LayoutEdge[]): nu
         dy = 0.5;
         s = 0.5;
       }
-      const f = (repulsionBase + 40 * (p.r + q.r)) / s / Math.sqrt(s);
+      const f = (kRepulsionBase + 40 * (p.r + q.r)) / s / Math.sqrt(s);
       const fx = f * dx;
       const fy = f * dy;
       if (!p.pinned) {
@@ -54,7 +62,7 @@ export function graphStep(nodes: LayoutNode[], edges: readonly LayoutEdge[]): nu
     const dx = b.x - a.x;
     const dy = b.y - a.y;
     const l = Math.sqrt(dx * dx + dy * dy) || 1;
-    const k = (l - (springRestBase + a.r + b.r)) * springStiffness;
+    const k = (l - (kSpringRestBase + a.r + b.r)) * kSpringStiffness;
     if (!a.pinned) {
       a.vx += (k * dx) / l;
       a.vy += (k * dy) / l;
@@ -69,16 +77,24 @@ export function graphStep(nodes: LayoutNode[], edges: readonly LayoutEdge[]): nu
     const b = nodes[e.b];
     const ex = b.x - a.x;
     const ey = b.y - a.y;
-    if (ex * ex + ey * ey < 1) continue;
+    const len2 = ex * ex + ey * ey;
+    if (len2 < 1) continue;
+    const minX = Math.min(a.x, b.x);
+    const maxX = Math.max(a.x, b.x);
+    const minY = Math.min(a.y, b.y);
+    const maxY = Math.max(a.y, b.y);
     for (let k = 0; k < n; k++) {
-      if (k === e.a || k === e.b) continue;
       const p = nodes[k];
-      if (p.pinned) continue;
-      const t = segmentParameter(a.x, a.y, b.x, b.y, p.x, p.y);
+      const reach = p.r + kEdgeClearance;
+      // Outside the segment's box grown by the reach the push is zero; most nodes are, so skip them cheaply.
+      if (p.x + reach <= minX || p.x - reach >= maxX || p.y + reach <= minY || p.y - reach >= maxY) continue;
+      if (k === e.a || k === e.b || p.pinned) continue;
+      // Inline rather than shared with the clean-up: this is the innermost loop of the layout.
+      let t = ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2;
+      t = t < 0 ? 0 : t > 1 ? 1 : t;
       const qx = p.x - (a.x + t * ex);
       const qy = p.y - (a.y + t * ey);
       const d = Math.sqrt(qx * qx + qy * qy) || 0.01;
-      const reach = p.r + edgeClearance;
       if (d < reach) {
         p.vx += ((reach - d) * 0.25 * qx) / d;
         p.vy += ((reach - d) * 0.25 * qy) / d;
@@ -92,8 +108,8 @@ export function graphStep(nodes: LayoutNode[], edges: readonly LayoutEdge[]): nu
       p.vy = 0;
       continue;
     }
-    p.vx *= velocityDamping;
-    p.vy *= velocityDamping;
+    p.vx *= kVelocityDamping;
+    p.vy *= kVelocityDamping;
     p.x += p.vx;
     p.y += p.vy;
     motion += Math.abs(p.vx) + Math.abs(p.vy);

@@ -109,11 +109,13 @@ export function relocatePass(
 
 /** Whether node c placed at (x, y) would come closer than the gap to any other circle. */
 function crowded(nodes: readonly LayoutNode[], c: number, x: number, y: number): boolean {
+  // Local copies of the constants for the loops, as in graphStep.
+  const kNodeGap = nodeGap;
   const rc = nodes[c].r;
   for (let q = 0; q < nodes.length; q++) {
     if (q === c) continue;
     const o = nodes[q];
-    const need = o.r + rc + nodeGap;
+    const need = o.r + rc + kNodeGap;
     const dx = o.x - x;
     const dy = o.y - y;
     if (dx * dx + dy * dy < need * need) return true;
