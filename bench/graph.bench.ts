@@ -9,7 +9,7 @@
 import { expect, it } from "vitest";
 import { type Block, encodeBody } from "../web/model/body";
 import { allSuffixes } from "../web/model/records";
-import { seededRandom } from "../web/model/seededRandom";
+import { seededRandom } from "../web/testing/seededRandom";
 import { nudgeOffEdges, resolveOverlaps } from "../web/graph/clearance";
 import { countCrossings } from "../web/graph/crossings";
 import { layoutStepCount, runSteps } from "../web/graph/forceLayout";

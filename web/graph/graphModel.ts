@@ -1,6 +1,6 @@
 // The relationship graph of a script: its people, how often each is mentioned, and which pairs share which scenes.
 
-import { characterCounts } from "../editor/derived";
+import { characterCounts } from "../manuscript/derived";
 import { decodeBody } from "../model/body";
 import { baseSpeakerName, type CastMember, castDisplayName } from "../model/records";
 import { sceneGroups } from "./mentions";

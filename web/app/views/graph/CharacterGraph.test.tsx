@@ -6,8 +6,8 @@ import { layoutGraphModel } from "../../../graph/layoutCharacterGraph";
 import { sixPeopleScript } from "../../../graph/layoutFixture";
 import { a, body, s } from "../../../graph/testScripts";
 import { allSuffixes, type CastMember, newCastMember } from "../../../model/records";
-import { appStore } from "../../../model/store";
-import type { GraphFocus } from "../../../model/store";
+import { appStore } from "../../../store";
+import type { GraphFocus } from "../../../store";
 import { CharacterGraph } from "./CharacterGraph";
 import { fitGraph } from "./viewTransform";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildCharacterGraph } from "../../../graph/graphModel";
 import { a, body, d, s } from "../../../graph/testScripts";
-import { translate } from "../../../model/translate";
+import { translate } from "../../../i18n/translate";
 import { allSuffixes, newCastMember } from "../../../model/records";
 import { edgeCard, nodeCard } from "./cards";
 import { graphHighlight } from "./highlight";

@@ -1,7 +1,7 @@
 // What the graph shows at full strength; everything else is dimmed.
 
 import type { GraphModel } from "../../../graph/graphModel";
-import type { GraphFocus } from "../../../model/store";
+import type { GraphFocus } from "../../../store";
 
 /** The names and edge indexes drawn at full strength. */
 export interface GraphHighlight {
