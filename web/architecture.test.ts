@@ -16,10 +16,11 @@ const allowed: Record<string, readonly string[]> = {
   manuscript: ["model", "lib"],
   store: ["model", "manuscript", "i18n", "lib"],
   editor: ["model", "manuscript", "i18n", "store", "lib"],
-  workflows: ["model", "manuscript", "i18n", "store", "bridge", "lib"],
+  workflows: ["model", "manuscript", "i18n", "store", "bridge", "interchange", "lib"],
   print: ["model", "manuscript", "i18n", "lib"],
   interchange: ["model", "manuscript", "i18n", "lib"],
-  app: ["model", "manuscript", "i18n", "store", "bridge", "editor", "workflows", "print", "interchange", "lib"],
+  graph: ["model", "manuscript", "lib"],
+  app: ["model", "manuscript", "i18n", "store", "bridge", "editor", "workflows", "print", "interchange", "graph", "lib"],
   ".": ["app"],
 };
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { allSuffixes, newCastMember } from "../model/records";
 import { buildCharacterGraph, pairKey } from "./graphModel";
-import { a, body, d, s } from "./testScripts";
+import { a, body, d, s } from "../testing/graphScripts";
 
 const suffixes = allSuffixes([]);
 const edgesOf = (text: string, castNames: string[]) =>

@@ -3,7 +3,7 @@ import { allSuffixes } from "../model/records";
 import { countCrossings } from "./crossings";
 import { buildCharacterGraph } from "./graphModel";
 import { graphLayoutInput, layoutCharacterGraph, layoutGraphModel } from "./layoutCharacterGraph";
-import { sixPeopleScript } from "./layoutFixture";
+import { sixPeopleScript } from "../testing/graphLayoutFixture";
 import type { LayoutNode } from "./layoutNodes";
 import { steppingClock } from "./testNodes";
 

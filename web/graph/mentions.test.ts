@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { blockMentions, sceneGroups } from "./mentions";
-import { a, d, s } from "./testScripts";
+import { a, d, s } from "../testing/graphScripts";
 
 describe("blockMentions", () => {
   it.each([

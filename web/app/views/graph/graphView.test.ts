@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildCharacterGraph } from "../../../graph/graphModel";
-import { a, body, d, s } from "../../../graph/testScripts";
+import { a, body, d, s } from "../../../testing/graphScripts";
 import { translate } from "../../../i18n/translate";
 import { allSuffixes, newCastMember } from "../../../model/records";
 import { edgeCard, nodeCard } from "./cards";

@@ -1,6 +1,6 @@
 // A six-person script whose force layout leaves a crossing for the untangling to remove.
 
-import { body, d, s } from "./testScripts";
+import { body, d, s } from "./graphScripts";
 
 export const sixPeopleScript = body(
   s("駅前"),
