@@ -2,12 +2,17 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
+import { readFileSync } from "node:fs";
+
+// The program's one version, also read by CMake for the host.
+const { version } = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")) as { version: string };
 
 // The page is embedded into the executable; it is served from app://localhost/.
 export default defineConfig({
   root: fileURLToPath(new URL("./web", import.meta.url)),
   base: "/",
   plugins: [react(), tailwindcss()],
+  define: { __QRL_VERSION__: JSON.stringify(version) },
   build: {
     outDir: fileURLToPath(new URL("./web-dist", import.meta.url)),
     emptyOutDir: true,

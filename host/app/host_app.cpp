@@ -1,39 +1,20 @@
-#include "host_app.h"
+#include "app/host_app.h"
 
 #include <pthread.h>
 
 #include <cstring>
 #include <iostream>
 
-#include "app_config.h"
-#include <glib.h>
-
-#include "commands.h"
-#include "dialogs.h"
-#include "opened_paths.h"
-#include "pdf/export_pdf_command.h"
-#include "services.h"
-#include "window_geometry.h"
+#include "app/app_config.h"
+#include "app/host_commands.h"
+#include "core/opened_paths.h"
+#include "core/window_geometry.h"
 
 std::vector<qrl::fw::PageFile> embedded_page_files();
 
 namespace quorlin_writer {
 
 namespace {
-
-class HostContext final : public qrl::CommandContext {
- public:
-  HostContext(qrl::fw::App& app, qrl::fw::Window* window) : app_(app), window_(window) {}
-  qrl::Result<std::filesystem::path> app_local_data_dir() override { return app_.app_local_data_dir(); }
-  void request_exit(int code) override { app_.exit(code); }
-  void open_devtools() override {
-    if (window_) window_->open_devtools();
-  }
-
- private:
-  qrl::fw::App& app_;
-  qrl::fw::Window* window_;
-};
 
 std::optional<qrl::ScreenRect> to_screen(const std::optional<qrl::fw::Rect>& r) {
   if (!r || r->width <= 0 || r->height <= 0) return std::nullopt;
@@ -72,7 +53,9 @@ qrl::Result<qrl::fw::AppConfig> build_config_on_startup_thread() {
   int rc = pthread_create(
       &thread, &attr,
       [](void* p) -> void* {
-        static_cast<Job*>(p)->result = qrl::fw::parse_app_config(kAppConfigJson);
+        auto& result = static_cast<Job*>(p)->result;
+        result = qrl::fw::parse_app_config(kAppConfigJson);
+        if (result->ok()) result->value().version = kAppVersion;
         return nullptr;
       },
       &job);
@@ -88,7 +71,7 @@ qrl::Result<qrl::fw::AppConfig> build_config_on_startup_thread() {
 }  // namespace
 
 void setup_main_window(qrl::fw::App& app) {
-  qrl::fw::Window* window = app.window("main");
+  qrl::fw::Window* window = app.window(qrl::fw::main_window_label(app.config()));
   if (!window) return;
   std::optional<qrl::SavedWindow> saved;
   if (auto dir = app.app_local_data_dir()) saved = qrl::saved_window_size(dir.value());
@@ -97,40 +80,20 @@ void setup_main_window(qrl::fw::App& app) {
 
 void deliver_open_paths(qrl::fw::App& app, qrl::PendingOpen& pending, const std::vector<std::string>& paths) {
   if (!pending.deliver(paths)) return;
-  qrl::fw::Window* window = app.window("main");
+  qrl::fw::Window* window = app.window(qrl::fw::main_window_label(app.config()));
   if (window) (void)window->present_and_focus();
   if (window) (void)window->emit("open-file", paths);
 }
 
 int run(int argc, char** argv) {
-  static qrl::PendingOpen pending;
+  static HostState state;
   qrl::fw::Builder builder;
-  auto fs_scope = std::make_shared<qrl::fw::FsScope>();
-  for (const char* dir : {g_get_user_data_dir(), g_get_user_config_dir(), g_get_user_cache_dir()})
-    if (dir) fs_scope->allow_folder(std::filesystem::path(dir) / "com.quorlin.writer");
-  // Tests answer dialogs from a script instead of a person.
-  const char* script = g_getenv("QRL_DIALOG_SCRIPT");
-  std::shared_ptr<qrl::fw::DialogBackend> dialogs =
-      script && *script ? qrl::fw::make_scripted_dialogs(script) : qrl::fw::make_gtk_dialogs();
-
-  // Services in a fixed order; each arrives with the work that needs it.
-  builder.service("os", qrl::fw::os_service());
-  builder.service("clipboard-manager", qrl::fw::clipboard_service());
-  builder.service("fs", qrl::fw::fs_service(fs_scope));
-  builder.service("dialog", qrl::fw::dialog_service(dialogs, [fs_scope](const std::string& p) { fs_scope->allow_file(p); }));
-  builder.service("window", qrl::fw::window_service());
-  builder.service("app", qrl::fw::app_service());
   builder.setup(setup_main_window);
-  builder.commands([](qrl::fw::App& app, const qrl::fw::Invocation& inv, qrl::fw::Reply reply) {
-    if (inv.name == "export_pdf") return qrl::start_export_pdf(app, inv, std::move(reply));
-    HostContext ctx(app, inv.window);
-    auto answer = qrl::dispatch_command(inv.name, inv.args, ctx, pending);
-    if (!answer) return false;
-    reply(std::move(*answer));
-    return true;
+  builder.commands([](qrl::CommandRegistry& registry, qrl::fw::App& app) {
+    add_host_commands(registry, app, state, kSheetPrintStyle);
   });
   builder.on_open([](qrl::fw::App& app, const std::vector<std::string>& uris, const std::string&) {
-    deliver_open_paths(app, pending, qrl::opened_urls_to_paths(uris));
+    deliver_open_paths(app, state.pending, qrl::opened_urls_to_paths(uris));
   });
   builder.page_files(embedded_page_files());
 

@@ -1,4 +1,4 @@
-#include "framework.h"
+#include "framework/framework.h"
 
 namespace qrl::fw {
 
@@ -8,7 +8,7 @@ Result<AppConfig> parse_app_config(const std::string& json_text) {
   try {
     AppConfig c;
     c.product_name = j.at("productName").get<std::string>();
-    c.version = j.at("version").get<std::string>();
+    c.program_name = j.value("programName", c.product_name);
     c.identifier = j.at("identifier").get<std::string>();
     for (const auto& w : j.at("windows")) {
       WindowConfig wc;
@@ -23,15 +23,18 @@ Result<AppConfig> parse_app_config(const std::string& json_text) {
       c.windows.push_back(std::move(wc));
     }
     if (j.contains("permissions")) {
-      for (const auto& [label, services] : j["permissions"].items())
-        for (const auto& [service, commands] : services.items())
-          for (const auto& cmd : commands) c.permissions[label][service].insert(cmd.get<std::string>());
+      auto permissions = Permissions::from_json(j["permissions"]);
+      if (!permissions) return Error{"configuration: " + permissions.error()};
+      c.permissions = std::move(permissions.value());
     }
     if (c.identifier.empty()) return Error{"configuration has an empty identifier"};
+    if (c.windows.empty()) return Error{"configuration has no window"};
     return c;
   } catch (const nlohmann::json::exception& e) {
     return Error{std::string("configuration: ") + e.what()};
   }
 }
+
+const std::string& main_window_label(const AppConfig& config) { return config.windows.front().label; }
 
 }  // namespace qrl::fw

@@ -1,77 +1,65 @@
-#include "dialogs.h"
+#include "framework/dialogs.h"
 
 #include <gtk/gtk.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "native.h"
+#include "framework/native.h"
 
 namespace qrl::fw {
 
-namespace {
-
-Result<std::string> opt_string(const nlohmann::json& args, const char* key, const std::string& command) {
-  if (!args.contains(key) || args[key].is_null()) return std::string();
-  if (!args[key].is_string())
-    return Error{std::string("invalid args `") + key + "` for command `" + command + "`: expected a string"};
-  return args[key].get<std::string>();
-}
-
-}  // namespace
-
-Result<MessageRequest> parse_message_request(const nlohmann::json& args) {
-  if (!args.is_object()) return Error{"invalid args for command `message`: expected an object"};
+Result<MessageRequest> parse_message_request(const Args& args) {
+  if (!args.is_object()) return args.not_an_object();
   MessageRequest req;
-  auto message = opt_string(args, "message", "message");
+  auto message = args.optional_text("message");
   if (!message) return Error{message.error()};
-  auto title = opt_string(args, "title", "message");
+  auto title = args.optional_text("title");
   if (!title) return Error{title.error()};
-  auto kind = opt_string(args, "kind", "message");
+  auto kind = args.optional_text("kind");
   if (!kind) return Error{kind.error()};
-  auto cancel = opt_string(args, "cancel", "message");
+  auto cancel = args.optional_text("cancel");
   if (!cancel) return Error{cancel.error()};
-  req.message = message.value();
-  req.title = title.value();
-  req.kind = kind.value().empty() ? "info" : kind.value();
+  req.message = message.value().value_or("");
+  req.title = title.value().value_or("");
+  req.kind = kind.value().value_or("");
+  if (req.kind.empty()) req.kind = "info";
   if (req.kind != "info" && req.kind != "warning" && req.kind != "error")
-    return Error{"invalid args `kind` for command `message`: expected info, warning or error"};
-  if (args.contains("buttons") && !args["buttons"].is_null()) {
-    if (!args["buttons"].is_array()) return Error{"invalid args `buttons` for command `message`: expected a list"};
-    for (const auto& b : args["buttons"]) {
-      if (!b.is_string()) return Error{"invalid args `buttons` for command `message`: expected a list of texts"};
+    return args.error("kind", "expected info, warning or error");
+  if (const auto* buttons = args.optional("buttons")) {
+    if (!buttons->is_array()) return args.error("buttons", invalid_type(*buttons, "a list"));
+    for (const auto& b : *buttons) {
+      if (!b.is_string()) return args.error("buttons", invalid_type(b, "a text"));
       req.buttons.push_back(b.get<std::string>());
     }
   }
   if (req.buttons.empty()) req.buttons.push_back("OK");
-  req.cancel_label = cancel.value().empty() ? "Cancel" : cancel.value();
+  req.cancel_label = cancel.value().value_or("");
+  if (req.cancel_label.empty()) req.cancel_label = "Cancel";
   return req;
 }
 
-Result<FileRequest> parse_file_request(const nlohmann::json& args, bool save) {
-  const std::string command = save ? "save" : "open";
-  if (!args.is_object()) return Error{"invalid args for command `" + command + "`: expected an object"};
+Result<FileRequest> parse_file_request(const Args& args, bool save) {
+  if (!args.is_object()) return args.not_an_object();
   FileRequest req;
   req.save = save;
-  auto title = opt_string(args, "title", command);
+  auto title = args.optional_text("title");
   if (!title) return Error{title.error()};
-  auto def = opt_string(args, "defaultPath", command);
+  auto def = args.optional_text("defaultPath");
   if (!def) return Error{def.error()};
-  req.title = title.value();
-  req.default_path = def.value();
-  req.multiple = !save && args.value("multiple", false);
-  if (args.contains("filters") && !args["filters"].is_null()) {
-    const auto& fs = args["filters"];
-    if (!fs.is_array()) return Error{"invalid args `filters` for command `" + command + "`: expected a list"};
-    for (const auto& f : fs) {
+  auto multiple = args.optional_boolean("multiple");
+  if (!multiple) return Error{multiple.error()};
+  req.title = title.value().value_or("");
+  req.default_path = def.value().value_or("");
+  req.multiple = !save && multiple.value().value_or(false);
+  if (const auto* filters = args.optional("filters")) {
+    if (!filters->is_array()) return args.error("filters", invalid_type(*filters, "a list"));
+    for (const auto& f : *filters) {
       if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("extensions") ||
           !f["extensions"].is_array())
-        return Error{"invalid args `filters` for command `" + command + "`: expected {name, extensions}"};
+        return args.error("filters", "expected {name, extensions}");
       FileFilter filter{f["name"].get<std::string>(), {}};
       for (const auto& e : f["extensions"]) {
-        if (!e.is_string())
-          return Error{"invalid args `filters` for command `" + command + "`: extensions must be texts"};
+        if (!e.is_string()) return args.error("filters", "extensions must be texts");
         filter.extensions.push_back(e.get<std::string>());
       }
       req.filters.push_back(std::move(filter));
@@ -193,105 +181,50 @@ class GtkDialogs final : public DialogBackend {
   }
 };
 
-class ScriptedDialogs final : public DialogBackend {
- public:
-  explicit ScriptedDialogs(std::string path) : path_(std::move(path)) {}
-
-  void message(Window&, const MessageRequest& req, std::function<void(std::string)> done) override {
-    record({{"type", "message"},
-            {"title", req.title},
-            {"message", req.message},
-            {"kind", req.kind},
-            {"buttons", req.buttons}});
-    auto answer = next_answer();
-    done(answer && answer->is_string() ? answer->get<std::string>() : req.cancel_label);
-  }
-
-  void choose_files(Window&, const FileRequest& req, std::function<void(std::vector<std::string>)> done) override {
-    nlohmann::json filters = nlohmann::json::array();
-    for (const auto& f : req.filters) filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
-    record({{"type", req.save ? "save" : "open"},
-            {"title", req.title},
-            {"defaultPath", req.default_path},
-            {"filters", filters}});
-    auto answer = next_answer();
-    std::vector<std::string> paths;
-    if (answer && answer->is_string()) paths.push_back(answer->get<std::string>());
-    if (answer && answer->is_array())
-      for (const auto& p : *answer)
-        if (p.is_string()) paths.push_back(p.get<std::string>());
-    done(std::move(paths));
-  }
-
- private:
-  void record(const nlohmann::json& question) {
-    std::ofstream log(path_ + ".log", std::ios::app);
-    log << question.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-  }
-
-  // Takes the first line of the script; the test may append answers at any time.
-  std::optional<nlohmann::json> next_answer() {
-    std::ifstream in(path_);
-    if (!in) return std::nullopt;
-    std::string first, line;
-    std::ostringstream rest;
-    if (!std::getline(in, first)) return std::nullopt;
-    while (std::getline(in, line)) rest << line << "\n";
-    in.close();
-    std::ofstream out(path_, std::ios::trunc);
-    out << rest.str();
-    auto v = nlohmann::json::parse(first, nullptr, false);
-    if (v.is_discarded()) return std::nullopt;
-    return v;
-  }
-
-  std::string path_;
-};
-
 }  // namespace
 
 std::unique_ptr<DialogBackend> make_gtk_dialogs() { return std::make_unique<GtkDialogs>(); }
-std::unique_ptr<DialogBackend> make_scripted_dialogs(std::string script_path) {
-  return std::make_unique<ScriptedDialogs>(std::move(script_path));
+
+std::optional<std::string> dialog_script(const App& app) {
+  const char* script = g_getenv("QRL_DIALOG_SCRIPT");
+  if (!app.automation() || !script || !*script) return std::nullopt;
+  return std::string(script);
 }
 
-CommandHandler dialog_service(std::shared_ptr<DialogBackend> backend,
-                              std::function<void(const std::string&)> on_chosen) {
-  return [backend, on_chosen](App&, const Invocation& inv, Reply reply) {
-    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
-    if (cmd == "message") {
-      auto req = parse_message_request(inv.args);
-      if (!req) {
-        reply(Error{req.error()});
-        return true;
-      }
-      backend->message(*inv.window, req.value(), [reply](std::string label) { reply(nlohmann::json(label)); });
-      return true;
-    }
-    if (cmd == "open" || cmd == "save") {
-      auto req = parse_file_request(inv.args, cmd == "save");
-      if (!req) {
-        reply(Error{req.error()});
-        return true;
-      }
-      bool save = cmd == "save";
-      bool multiple = req.value().multiple;
-      backend->choose_files(*inv.window, req.value(), [reply, on_chosen, save, multiple](std::vector<std::string> paths) {
-        if (paths.empty()) {
-          reply(nlohmann::json(nullptr));
-          return;
-        }
-        if (!save && on_chosen)
-          for (const auto& p : paths) on_chosen(p);
-        if (multiple)
-          reply(nlohmann::json(paths));
-        else
-          reply(nlohmann::json(paths.front()));
-      });
-      return true;
-    }
-    return false;
-  };
+std::unique_ptr<DialogBackend> make_dialogs(const App& app) {
+  if (auto script = dialog_script(app)) return make_scripted_dialogs(*script);
+  return make_gtk_dialogs();
+}
+
+void add_dialog_service(CommandRegistry& registry, App& app, std::shared_ptr<DialogBackend> backend,
+                        std::function<void(const std::string&)> on_chosen) {
+  registry.add_later("plugin:dialog|message", [&app, backend](const Args& args, const Call& call, Reply reply) {
+    auto req = parse_message_request(args);
+    if (!req) return reply(Error{req.error()});
+    Window* parent = app.window(call.window);
+    if (!parent) return reply(Error{"window \"" + call.window + "\" not found"});
+    backend->message(*parent, req.value(), [reply](std::string label) { reply(nlohmann::json(label)); });
+  });
+  for (const bool save : {false, true}) {
+    registry.add_later(save ? "plugin:dialog|save" : "plugin:dialog|open",
+                       [&app, backend, on_chosen, save](const Args& args, const Call& call, Reply reply) {
+                         auto req = parse_file_request(args, save);
+                         if (!req) return reply(Error{req.error()});
+                         Window* parent = app.window(call.window);
+                         if (!parent) return reply(Error{"window \"" + call.window + "\" not found"});
+                         const bool multiple = req.value().multiple;
+                         backend->choose_files(*parent, req.value(),
+                                               [reply, on_chosen, save, multiple](std::vector<std::string> paths) {
+                                                 if (paths.empty()) return reply(nlohmann::json(nullptr));
+                                                 if (!save && on_chosen)
+                                                   for (const auto& p : paths) on_chosen(p);
+                                                 if (multiple)
+                                                   reply(nlohmann::json(paths));
+                                                 else
+                                                   reply(nlohmann::json(paths.front()));
+                                               });
+                       });
+  }
 }
 
 }  // namespace qrl::fw

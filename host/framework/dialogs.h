@@ -1,7 +1,7 @@
 #pragma once
 // Native dialogs: message boxes with custom buttons and file choosers.
-// Two backends: GTK for people, and a scripted one for tests (QRL_DIALOG_SCRIPT) that answers from a file and
-// records every question, so dialogs never block a test run.
+// Two backends: GTK for people, and a scripted one for tests (scripted_dialogs.cpp) that answers from a file and
+// records every question, so dialogs never block a test run. The scripted one is used only under --automation.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework.h"
+#include "base/args.h"
+#include "core/registry.h"
+#include "framework/framework.h"
 
 namespace qrl::fw {
 
@@ -36,8 +38,8 @@ struct FileRequest {
 };
 
 // Turns the page's arguments into requests; the error is the text answered to the page.
-Result<MessageRequest> parse_message_request(const nlohmann::json& args);
-Result<FileRequest> parse_file_request(const nlohmann::json& args, bool save);
+Result<MessageRequest> parse_message_request(const Args& args);
+Result<FileRequest> parse_file_request(const Args& args, bool save);
 
 // A proposed file name without folders, path separators or control characters.
 std::string safe_file_name(const std::string& name);
@@ -60,8 +62,15 @@ std::unique_ptr<DialogBackend> make_gtk_dialogs();
 // `script_path` + ".log". An empty script answers as if the writer had cancelled.
 std::unique_ptr<DialogBackend> make_scripted_dialogs(std::string script_path);
 
-// The "dialog" service. Paths chosen in an open dialog are reported to `on_chosen` (the fs service's scope).
-CommandHandler dialog_service(std::shared_ptr<DialogBackend> backend,
-                              std::function<void(const std::string&)> on_chosen);
+// The script that answers dialogs in this run: QRL_DIALOG_SCRIPT, heeded only under --automation.
+std::optional<std::string> dialog_script(const App& app);
+
+// The backend for this run: scripted when there is a dialog script, otherwise GTK.
+std::unique_ptr<DialogBackend> make_dialogs(const App& app);
+
+// dialog: message, open, save; each answers when the writer (or the script) has. Paths chosen in an open
+// dialog are reported to `on_chosen` (the fs service's scope).
+void add_dialog_service(CommandRegistry& registry, App& app, std::shared_ptr<DialogBackend> backend,
+                        std::function<void(const std::string&)> on_chosen);
 
 }  // namespace qrl::fw

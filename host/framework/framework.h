@@ -1,20 +1,24 @@
 #pragma once
 // The desktop framework the application is built on: one process, windows that show the embedded page in the
-// system web view, a command bridge with replies, events to the page and a few platform services.
+// system web view, a command bridge into the command registry, events to the page and a few platform services.
 // Only this folder knows GTK and WebKitGTK; callers see plain C++ values.
+//
+// Files by job: lifecycle.cpp (start, windows, automation), window.cpp (one window and its view), bridge.cpp
+// (page calls -> permissions -> registry), page_scheme.cpp (app:// pages, navigation, no remote content),
+// dialogs.cpp / scripted_dialogs.cpp, services.cpp (platform commands), main_loop.h (the one thread hop).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "result.h"
+#include "base/result.h"
+#include "core/permissions.h"
+#include "core/registry.h"
 
 namespace qrl::fw {
 
@@ -46,15 +50,18 @@ struct WindowConfig {
 
 struct AppConfig {
   std::string product_name;
-  std::string version;
+  std::string program_name;  // the executable's name, as WebDriver asks for it
+  std::string version;       // set by the build, not by the configuration text
   std::string identifier;
-  std::vector<WindowConfig> windows;
-  // window label -> service -> permitted commands
-  std::map<std::string, std::map<std::string, std::set<std::string>>> permissions;
+  std::vector<WindowConfig> windows;  // the first is the main window
+  Permissions permissions;
 };
 
 // Parses the built-in configuration text; an error names what is wrong.
 Result<AppConfig> parse_app_config(const std::string& json_text);
+
+// The label of the window the application opens first ("main").
+const std::string& main_window_label(const AppConfig& config);
 
 // One page file as embedded at build time.
 struct PageFile {
@@ -98,19 +105,6 @@ class Window {
   virtual void destroy() = 0;  // closes without asking
 };
 
-// Answers one call exactly once, on the main thread.
-using Reply = std::function<void(Result<nlohmann::json>)>;
-
-struct Invocation {
-  std::string name;
-  nlohmann::json args;
-  Window* window = nullptr;
-};
-
-class App;
-// Return false to decline the call (the framework then answers "Command NAME not found").
-using CommandHandler = std::function<bool(App&, const Invocation&, Reply)>;
-
 class App {
  public:
   virtual ~App() = default;
@@ -121,6 +115,7 @@ class App {
   virtual void exit(int code) = 0;
   // Runs fn on the main thread later. Safe from any thread.
   virtual void post_to_main(std::function<void()> fn) = 0;
+  // Started with --automation: driven by WebDriver, and test backends (scripted dialogs) may be used.
   virtual bool automation() const = 0;
 };
 
@@ -132,10 +127,11 @@ class Builder {
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
 
-  // A platform service reachable from the page as "plugin:NAME|COMMAND", subject to the window's permissions.
-  Builder& service(const std::string& name, CommandHandler handler = nullptr);
+  // Called once the main window exists, hidden.
   Builder& setup(std::function<void(App&)> hook);
-  Builder& commands(CommandHandler handler);
+  // Fills the command registry once, at start-up, when the command line has been read. Every call from a page
+  // goes through it; "plugin:SERVICE|COMMAND" names only where the calling window's permissions list them.
+  Builder& commands(std::function<void(CommandRegistry&, App&)> fill);
   // Files handed to the program: URIs from another instance or the desktop, plain paths from the command line.
   Builder& on_open(std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)> hook);
   Builder& page_files(std::vector<PageFile> files);

@@ -1,7 +1,7 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
-#include "framework.h"
+#include "framework/framework.h"
 
 namespace {
 
@@ -49,13 +49,19 @@ TEST(AppConfig, ReadsTheWindowAndPermissions) {
   ASSERT_EQ(c.value().windows.size(), 1u);
   EXPECT_EQ(c.value().windows[0].width, 1080);
   EXPECT_FALSE(c.value().windows[0].visible);
-  EXPECT_EQ(c.value().permissions.at("main").at("window"), (std::set<std::string>{"set_title", "close"}));
+  EXPECT_EQ(c.value().permissions.names(),
+            (std::vector<std::string>{"plugin:window|close", "plugin:window|set_title"}));
+  EXPECT_EQ(qrl::fw::main_window_label(c.value()), "main");
 }
 
 TEST(AppConfig, BrokenConfigurationIsAnError) {
   EXPECT_FALSE(qrl::fw::parse_app_config("[]").ok());
   EXPECT_FALSE(qrl::fw::parse_app_config(R"({"productName":"x","version":"1"})").ok());
   EXPECT_FALSE(qrl::fw::parse_app_config(R"({"productName":"x","version":"1","identifier":"","windows":[]})").ok());
+  EXPECT_FALSE(qrl::fw::parse_app_config(R"({"productName":"x","identifier":"a.b","windows":[]})").ok());
+  EXPECT_FALSE(qrl::fw::parse_app_config(
+                   R"({"productName":"x","identifier":"a.b","windows":[{"label":"main"}],"permissions":{"main":{"os":"platform"}}})")
+                   .ok());
 }
 
 }  // namespace

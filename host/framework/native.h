@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "framework.h"
+#include "framework/framework.h"
 
 namespace qrl::fw {
 WebKitWebView* native_web_view(Window& window);

@@ -1,6 +1,6 @@
 #include <brotli/decode.h>
 
-#include "framework.h"
+#include "framework/framework.h"
 
 namespace qrl::fw {
 

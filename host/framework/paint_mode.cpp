@@ -1,4 +1,4 @@
-#include "paint_mode.h"
+#include "framework/paint_mode.h"
 
 #include <cstdlib>
 #include <system_error>

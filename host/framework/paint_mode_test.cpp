@@ -1,10 +1,10 @@
-#include "paint_mode.h"
+#include "framework/paint_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "test_temp_dir.h"
+#include "base/test_temp_dir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pdf_render.h"
+#include "framework/pdf_render.h"
 
 #include <condition_variable>
 #include <fstream>
@@ -8,16 +8,9 @@
 
 #include <glib/gstdio.h>
 
-#include "native.h"
+#include "framework/native.h"
 
 namespace qrl::fw {
-
-const char* const kSheetPrintStyle = R"css(@media print {
-  html, body { margin: 0 !important; padding: 0 !important; }
-  .qrl-pdf-sheet { break-inside: avoid; break-before: auto !important; break-after: auto !important; }
-  .qrl-pdf-sheet ~ .qrl-pdf-sheet { break-before: page !important; }
-  * { font-family: "IPAexMincho", "IPAex明朝", serif !important; }
-})css";
 
 namespace {
 
@@ -43,11 +36,11 @@ struct PrintRun {
   WebKitPrintOperation* op = nullptr;
 };
 
-void ensure_print_style(WebKitWebView* view) {
+void ensure_print_style(WebKitWebView* view, const std::string& style) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  if (g_object_get_data(G_OBJECT(content), "qrl-sheet-print-style")) return;
+  if (style.empty() || g_object_get_data(G_OBJECT(content), "qrl-sheet-print-style")) return;
   WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
-      kSheetPrintStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+      style.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(content, sheet);
   webkit_user_style_sheet_unref(sheet);
   g_object_set_data(G_OBJECT(content), "qrl-sheet-print-style", GINT_TO_POINTER(1));
@@ -81,7 +74,7 @@ void start_print(App& app, const std::string& label, const PrintToPdf& job, std:
     return;
   }
   WebKitWebView* view = native_web_view(*window);
-  ensure_print_style(view);
+  ensure_print_style(view, job.style_sheet);
 
   GError* err = nullptr;
   gchar* dir = g_dir_make_tmp("qrl-print-XXXXXX", &err);

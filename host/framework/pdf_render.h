@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "framework.h"
-#include "result.h"
+#include "framework/framework.h"
+#include "base/result.h"
 
 namespace qrl::fw {
 
@@ -15,15 +15,13 @@ struct PrintToPdf {
   double paper_width_mm = 0;
   double paper_height_mm = 0;
   std::chrono::milliseconds timeout{120'000};
+  // A print-only style sheet added to the view before its first print (the product's sheet rules).
+  std::string style_sheet;
 };
 
 // Prints the page of the window to a PDF document and answers its bytes. Blocks the calling
 // thread, which must not be the main thread: the printing runs there. A job that does not finish
 // within the time limit ends with an error; its late result is thrown away.
 Result<std::string> print_page_to_pdf(App& app, const std::string& window_label, const PrintToPdf& job);
-
-// The print-only style sheet added to a view before it prints: no page margins, one page per
-// sheet, and a TrueType Japanese font whose embedded glyphs map back to their text.
-extern const char* const kSheetPrintStyle;
 
 }  // namespace qrl::fw

@@ -1,135 +1,113 @@
-#include "services.h"
+#include "framework/services.h"
 
 #include <sys/utsname.h>
 
 #include <gtk/gtk.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace qrl::fw {
+using nlohmann::json;
 
 namespace {
-nlohmann::json size_json(const std::optional<Size>& s) {
+
+json size_json(const std::optional<Size>& s) {
   if (!s) return nullptr;
   return {{"width", s->width}, {"height", s->height}};
 }
-nlohmann::json point_json(const std::optional<Point>& p) {
+
+json point_json(const std::optional<Point>& p) {
   if (!p) return nullptr;
   return {{"x", p->x}, {"y", p->y}};
 }
+
+// An entry that acts on the calling window.
+using WindowEntry = std::function<Answer(Window&, const Args&)>;
+
+void add_window_entry(CommandRegistry& registry, App& app, const std::string& command, WindowEntry entry) {
+  registry.add("plugin:window|" + command, [&app, entry = std::move(entry)](const Args& args, const Call& call) -> Answer {
+    Window* w = app.window(call.window);
+    if (!w) return Error{"window \"" + call.window + "\" not found"};
+    return entry(*w, args);
+  });
+}
+
+// A value the platform may not know, answered as an error then.
+Answer known(const std::string& what, json value) {
+  if (value.is_null()) return Error{"the window cannot tell its " + what};
+  return value;
+}
+
+std::string uname_field(char (utsname::*field)[65]) {
+  struct utsname u {};
+  uname(&u);
+  return std::string(u.*field);
+}
+
 }  // namespace
 
-CommandHandler window_service() {
-  return [](App&, const Invocation& inv, Reply reply) {
-    Window* w = inv.window;
-    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
-    auto answer_or_unknown = [&](const nlohmann::json& v) {
-      if (v.is_null()) {
-        reply(Error{"the window cannot tell its " + cmd});
-      } else {
-        reply(v);
-      }
-    };
-    if (cmd == "inner_size") {
-      answer_or_unknown(size_json(w->inner_size()));
-    } else if (cmd == "outer_size") {
-      answer_or_unknown(size_json(w->outer_size()));
-    } else if (cmd == "inner_position") {
-      answer_or_unknown(point_json(w->inner_position()));
-    } else if (cmd == "outer_position") {
-      answer_or_unknown(point_json(w->outer_position()));
-    } else if (cmd == "scale_factor") {
-      reply(nlohmann::json(w->scale_factor()));
-    } else if (cmd == "is_visible") {
-      reply(nlohmann::json(w->is_visible()));
-    } else if (cmd == "title") {
-      reply(nlohmann::json(w->title()));
-    } else if (cmd == "set_title") {
-      if (!inv.args.contains("value") || !inv.args["value"].is_string()) {
-        reply(Error{"invalid args `value` for command `set_title`: expected a string"});
-        return true;
-      }
-      w->set_title(inv.args["value"].get<std::string>());
-      reply(nlohmann::json(nullptr));
-    } else if (cmd == "close") {
-      reply(nlohmann::json(nullptr));
-      w->close();
-    } else if (cmd == "destroy") {
-      reply(nlohmann::json(nullptr));
-      w->destroy();
-    } else {
-      return false;
-    }
-    return true;
-  };
+void add_window_service(CommandRegistry& registry, App& app) {
+  add_window_entry(registry, app, "inner_size", [](Window& w, const Args&) { return known("inner_size", size_json(w.inner_size())); });
+  add_window_entry(registry, app, "outer_size", [](Window& w, const Args&) { return known("outer_size", size_json(w.outer_size())); });
+  add_window_entry(registry, app, "inner_position",
+                   [](Window& w, const Args&) { return known("inner_position", point_json(w.inner_position())); });
+  add_window_entry(registry, app, "outer_position",
+                   [](Window& w, const Args&) { return known("outer_position", point_json(w.outer_position())); });
+  add_window_entry(registry, app, "scale_factor", [](Window& w, const Args&) -> Answer { return json(w.scale_factor()); });
+  add_window_entry(registry, app, "is_visible", [](Window& w, const Args&) -> Answer { return json(w.is_visible()); });
+  add_window_entry(registry, app, "title", [](Window& w, const Args&) -> Answer { return json(w.title()); });
+  add_window_entry(registry, app, "set_title", [](Window& w, const Args& args) -> Answer {
+    auto value = args.text("value");
+    if (!value) return Error{value.error()};
+    w.set_title(value.value());
+    return json(nullptr);
+  });
+  // Answered before acting: closing may end the page that waits for the answer.
+  for (const auto& [command, act] : {std::pair{"close", &Window::close}, std::pair{"destroy", &Window::destroy}}) {
+    registry.add_later(std::string("plugin:window|") + command, [&app, act = act](const Args&, const Call& call, Reply reply) {
+      Window* w = app.window(call.window);
+      if (!w) return reply(Error{"window \"" + call.window + "\" not found"});
+      reply(json(nullptr));
+      (w->*act)();
+    });
+  }
 }
 
-CommandHandler os_service() {
-  return [](App&, const Invocation& inv, Reply reply) {
-    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
-    struct utsname u {};
-    uname(&u);
-    if (cmd == "platform" || cmd == "os_type") {
-      reply(nlohmann::json("linux"));
-    } else if (cmd == "family") {
-      reply(nlohmann::json("unix"));
-    } else if (cmd == "arch") {
-      reply(nlohmann::json(std::string(u.machine)));
-    } else if (cmd == "version") {
-      reply(nlohmann::json(std::string(u.release)));
-    } else if (cmd == "exe_extension") {
-      reply(nlohmann::json(""));
-    } else if (cmd == "locale") {
-      const gchar* const* langs = g_get_language_names();
-      if (langs && langs[0] && std::string(langs[0]) != "C")
-        reply(nlohmann::json(std::string(langs[0])));
-      else
-        reply(nlohmann::json(nullptr));
-    } else {
-      return false;
-    }
-    return true;
+void add_os_service(CommandRegistry& registry) {
+  const auto constant = [](const char* value) {
+    return [value](const Args&, const Call&) -> Answer { return json(value); };
   };
+  registry.add("plugin:os|platform", constant("linux"));
+  registry.add("plugin:os|os_type", constant("linux"));
+  registry.add("plugin:os|family", constant("unix"));
+  registry.add("plugin:os|exe_extension", constant(""));
+  registry.add("plugin:os|arch", [](const Args&, const Call&) -> Answer { return json(uname_field(&utsname::machine)); });
+  registry.add("plugin:os|version", [](const Args&, const Call&) -> Answer { return json(uname_field(&utsname::release)); });
+  registry.add("plugin:os|locale", [](const Args&, const Call&) -> Answer {
+    const gchar* const* langs = g_get_language_names();
+    if (langs && langs[0] && std::string(langs[0]) != "C") return json(std::string(langs[0]));
+    return json(nullptr);
+  });
 }
 
-
-
-CommandHandler app_service() {
-  return [](App& app, const Invocation& inv, Reply reply) {
-    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
-    if (cmd == "version") {
-      reply(nlohmann::json(app.config().version));
-    } else if (cmd == "name") {
-      reply(nlohmann::json(app.config().product_name));
-    } else if (cmd == "identifier") {
-      reply(nlohmann::json(app.config().identifier));
-    } else {
-      return false;
-    }
-    return true;
-  };
+void add_app_service(CommandRegistry& registry, App& app) {
+  registry.add("plugin:app|version", [&app](const Args&, const Call&) -> Answer { return json(app.config().version); });
+  registry.add("plugin:app|name", [&app](const Args&, const Call&) -> Answer { return json(app.config().product_name); });
+  registry.add("plugin:app|identifier", [&app](const Args&, const Call&) -> Answer { return json(app.config().identifier); });
 }
 
-CommandHandler clipboard_service() {
-  return [](App&, const Invocation& inv, Reply reply) {
-    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
-    if (cmd != "read_text") return false;
+void add_clipboard_service(CommandRegistry& registry) {
+  registry.add_later("plugin:clipboard-manager|read_text", [](const Args&, const Call&, Reply reply) {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    auto* r = new Reply(std::move(reply));
     gtk_clipboard_request_text(
         clipboard,
         +[](GtkClipboard*, const gchar* text, gpointer p) {
-          auto* r = static_cast<Reply*>(p);
+          std::unique_ptr<Reply> r(static_cast<Reply*>(p));
           if (text)
-            (*r)(nlohmann::json(std::string(text)));
+            (*r)(json(std::string(text)));
           else
             (*r)(Error{"the clipboard holds no text"});
-          delete r;
         },
-        r);
-    return true;
-  };
+        new Reply(std::move(reply)));
+  });
 }
 
 void FsScope::allow_file(const std::string& path) { files_.insert(std::filesystem::path(path).lexically_normal().string()); }
@@ -147,6 +125,11 @@ bool FsScope::allows(const std::string& path) const {
   return false;
 }
 
+void allow_app_folders(FsScope& scope, const std::string& identifier) {
+  for (const char* dir : {g_get_user_data_dir(), g_get_user_config_dir(), g_get_user_cache_dir()})
+    if (dir) scope.allow_folder(std::filesystem::path(dir) / identifier);
+}
+
 std::string decode_text_lossy(const std::string& bytes) {
   gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
   std::string text(valid);
@@ -155,32 +138,23 @@ std::string decode_text_lossy(const std::string& bytes) {
   return text;
 }
 
-CommandHandler fs_service(std::shared_ptr<FsScope> scope) {
-  return [scope](App&, const Invocation& inv, Reply reply) {
-    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
-    if (cmd != "read_text_file") return false;
-    if (!inv.args.contains("path") || !inv.args["path"].is_string()) {
-      reply(Error{"invalid args `path` for command `read_text_file`: expected a string"});
-      return true;
-    }
-    std::string path = inv.args["path"].get<std::string>();
-    if (!scope->allows(path)) {
-      reply(Error{"forbidden path: " + path});
-      return true;
-    }
+void add_fs_service(CommandRegistry& registry, std::shared_ptr<FsScope> scope) {
+  registry.add("plugin:fs|read_text_file", [scope](const Args& args, const Call&) -> Answer {
+    auto path = args.text("path");
+    if (!path) return Error{path.error()};
+    if (!scope->allows(path.value())) return Error{"forbidden path: " + path.value()};
     gchar* contents = nullptr;
     gsize length = 0;
     GError* err = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &err)) {
-      reply(Error{err ? err->message : "read failed"});
+    if (!g_file_get_contents(path.value().c_str(), &contents, &length, &err)) {
+      std::string text = err ? err->message : "read failed";
       if (err) g_error_free(err);
-      return true;
+      return Error{text};
     }
     std::string bytes(contents, length);
     g_free(contents);
-    reply(nlohmann::json(decode_text_lossy(bytes)));
-    return true;
-  };
+    return json(decode_text_lossy(bytes));
+  });
 }
 
 }  // namespace qrl::fw

@@ -1,11 +1,11 @@
-#include "export_pdf_command.h"
+#include "pdf/export_pdf_command.h"
 
 #include <thread>
 
 #include <qpdf/QPDF.hh>
 
 #include "pdf_export.h"
-#include "pdf_render.h"
+#include "framework/pdf_render.h"
 #include "sheet_layout.h"
 
 namespace qrl {
@@ -22,12 +22,14 @@ Result<size_t> count_pages(const std::string& pdf) {
   }
 }
 
-Result<std::vector<PageSource>> print_sheets(fw::App& app, const std::string& window, const ExportPdfArgs& args) {
+Result<std::vector<PageSource>> print_sheets(fw::App& app, const std::string& window, const std::string& style,
+                                             const ExportPdfArgs& args) {
   auto plan = plan_sheet_print(args.rects, args.sheet);
   if (!plan) return Error{plan.error()};
   fw::PrintToPdf job;
   job.paper_width_mm = plan.value().paper_width_mm;
   job.paper_height_mm = plan.value().paper_height_mm;
+  job.style_sheet = style;
   // About 1 s for 80 sheets here; the limit only ends a job that hangs.
   job.timeout = std::chrono::seconds(60 + args.rects.size());
   auto printed = fw::print_page_to_pdf(app, window, job);
@@ -48,23 +50,21 @@ Result<std::vector<PageSource>> print_sheets(fw::App& app, const std::string& wi
 
 }  // namespace
 
-bool start_export_pdf(fw::App& app, const fw::Invocation& call, fw::Reply reply) {
-  if (call.name != "export_pdf") return false;
-  std::string window = call.window ? call.window->label() : "main";
-  std::thread([&app, window, args = call.args, reply = std::move(reply)] {
-    auto decoded = decode_export_pdf_args(args);
-    if (!decoded) {
-      reply(Error{decoded.error()});
-      return;
-    }
-    auto status = run_pdf_export(decoded.value(), [&](const ExportPdfArgs& a) { return print_sheets(app, window, a); });
-    if (status) {
-      reply(nlohmann::json(nullptr));
-    } else {
-      reply(Error{status.error()});
-    }
-  }).detach();
-  return true;
+void add_export_pdf_command(CommandRegistry& registry, fw::App& app, std::string print_style) {
+  registry.add_later("export_pdf", [&app, print_style](const Args&, const Call& call, Reply reply) {
+    std::thread([&app, print_style, window = call.window, args = call.args, reply = std::move(reply)] {
+      auto decoded = decode_export_pdf_args(args);
+      if (!decoded) return reply(Error{decoded.error()});
+      auto status = run_pdf_export(decoded.value(), [&](const ExportPdfArgs& a) {
+        return print_sheets(app, window, print_style, a);
+      });
+      if (status) {
+        reply(nlohmann::json(nullptr));
+      } else {
+        reply(Error{status.error()});
+      }
+    }).detach();
+  });
 }
 
 }  // namespace qrl

@@ -1,11 +1,15 @@
 #pragma once
 // The command `export_pdf` on the bridge: decodes, prints, merges and writes on a thread of its
 // own, and answers when done, so the main thread stays free to print.
-#include "framework.h"
+#include <string>
+
+#include "core/registry.h"
+#include "framework/framework.h"
 
 namespace qrl {
 
-// Takes the call when it is `export_pdf` (answering later through `reply`); false otherwise.
-bool start_export_pdf(fw::App& app, const fw::Invocation& call, fw::Reply reply);
+// Registers `export_pdf`, an entry that answers later. It prints the calling window's page with
+// `print_style` added for printing.
+void add_export_pdf_command(CommandRegistry& registry, fw::App& app, std::string print_style);
 
 }  // namespace qrl

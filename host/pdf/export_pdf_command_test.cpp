@@ -1,11 +1,11 @@
-#include "export_pdf_command.h"
+#include "pdf/export_pdf_command.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
 
-#include "pdf_render.h"
-#include "test_temp_dir.h"
+#include "framework/pdf_render.h"
+#include "base/test_temp_dir.h"
 
 namespace qrl {
 namespace {
@@ -30,9 +30,10 @@ class FakeApp final : public fw::App {
 
 Result<nlohmann::json> call(fw::App& app, const nlohmann::json& args) {
   std::promise<Result<nlohmann::json>> answered;
-  fw::Invocation inv{"export_pdf", args, nullptr};
-  bool taken = start_export_pdf(app, inv, [&answered](Result<nlohmann::json> r) { answered.set_value(std::move(r)); });
-  EXPECT_TRUE(taken);
+  CommandRegistry registry;
+  add_export_pdf_command(registry, app, "");
+  registry.dispatch(Call{"export_pdf", args, "main"},
+                    [&answered](Result<nlohmann::json> r) { answered.set_value(std::move(r)); });
   auto future = answered.get_future();
   EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   return future.get();
@@ -40,12 +41,11 @@ Result<nlohmann::json> call(fw::App& app, const nlohmann::json& args) {
 
 const nlohmann::json kMeta = {{"title", "t"}, {"author", nullptr}, {"dateIso", "i"}, {"datePdf", "p"}};
 
-TEST(ExportPdfCommand, TakesOnlyItsOwnName) {
+TEST(ExportPdfCommand, RegistersOnlyItsOwnName) {
   FakeApp app(true);
-  bool replied = false;
-  fw::Invocation other{"write_file", nlohmann::json::object(), nullptr};
-  EXPECT_FALSE(start_export_pdf(app, other, [&replied](Result<nlohmann::json>) { replied = true; }));
-  EXPECT_FALSE(replied);
+  CommandRegistry registry;
+  add_export_pdf_command(registry, app, "");
+  EXPECT_EQ(registry.names(), std::vector<std::string>{"export_pdf"});
 }
 
 TEST(ExportPdfCommand, AnswersFailuresAndWritesNothing) {
@@ -74,7 +74,7 @@ TEST(ExportPdfCommand, AnswersFailuresAndWritesNothing) {
 
 TEST(PrintPageToPdf, EndsAJobThatNeverFinishes) {
   FakeApp app(false);  // the main thread never runs the job
-  fw::PrintToPdf job{182, 261, std::chrono::milliseconds(50)};
+  fw::PrintToPdf job{182, 261, std::chrono::milliseconds(50), ""};
   auto started = std::chrono::steady_clock::now();
   auto printed = fw::print_page_to_pdf(app, "main", job);
   ASSERT_FALSE(printed.ok());

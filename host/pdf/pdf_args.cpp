@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "args.h"
+#include "base/args.h"
 
 namespace qrl {
 namespace {
@@ -11,13 +11,7 @@ using nlohmann::json;
 
 constexpr const char* kCommand = "export_pdf";
 
-Error arg_error(const std::string& key, const std::string& reason) {
-  return Error{"invalid args `" + key + "` for command `" + kCommand + "`: " + reason};
-}
-
-std::string invalid_type(const json& v, const std::string& expected) {
-  return "invalid type: " + describe_unexpected(v) + ", expected " + expected;
-}
+Error arg_error(const std::string& key, const std::string& reason) { return invalid_args(kCommand, key, reason); }
 
 std::string invalid_length(size_t n, const std::string& expected) {
   return "invalid length " + std::to_string(n) + ", expected " + expected;

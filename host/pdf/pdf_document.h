@@ -6,7 +6,7 @@
 
 #include <qpdf/QPDF.hh>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace qrl {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fs_util.h"
+#include "base/fs_util.h"
 #include "pdf_metadata.h"
 #include "pdf_text_repair.h"
 

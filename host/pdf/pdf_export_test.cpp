@@ -5,7 +5,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "pdf_test_util.h"
-#include "test_temp_dir.h"
+#include "base/test_temp_dir.h"
 
 namespace qrl {
 namespace {

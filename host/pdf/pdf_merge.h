@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pdf_document.h"
-#include "result.h"
+#include "base/result.h"
 
 namespace qrl {
 

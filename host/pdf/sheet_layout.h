@@ -6,7 +6,7 @@
 
 #include "pdf_args.h"
 #include "pdf_merge.h"
-#include "result.h"
+#include "base/result.h"
 
 namespace qrl {
 

@@ -1,0 +1,36 @@
+#pragma once
+// The files area: whole-file commands for the page, text files and byte files.
+// Paths are used exactly as the page passes them. Errors read as the system's message
+// followed by " (os error N)".
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "core/registry.h"
+
+namespace qrl {
+
+// Creates or replaces the file with exactly `content`. The folder must exist.
+Status write_file(const std::filesystem::path& path, std::string_view content);
+
+// The whole file as text; a byte-order mark is kept. Fails on bytes that are not UTF-8.
+Result<std::string> read_dropped_file(const std::filesystem::path& path);
+
+// Creates or replaces the file with exactly `bytes`. The folder must exist.
+Status write_bytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// The whole file as bytes.
+Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path);
+
+// The whole file as UTF-8 text; on failure `os_errno`, when given, receives the error number
+// (0 when the bytes are not UTF-8).
+Result<std::string> read_utf8_file(const std::filesystem::path& path, int* os_errno = nullptr);
+
+// write_file, read_dropped_file, write_bytes, read_file_bytes.
+void add_file_commands(CommandRegistry& registry);
+
+}  // namespace qrl
