@@ -20,7 +20,7 @@ const allowed: Record<string, readonly string[]> = {
   print: ["model", "manuscript", "i18n", "lib"],
   interchange: ["model", "manuscript", "i18n", "lib"],
   app: ["model", "manuscript", "i18n", "store", "bridge", "editor", "workflows", "print", "interchange", "lib"],
-  ".": ["app"],
+  ".": ["app", "store"],
 };
 
 /** Test helpers may use any folder; no production folder may use them. */
@@ -52,20 +52,20 @@ const folderOf = (file: string) => {
   return parts.length === 1 ? "." : parts[0];
 };
 
-/** Every import between production files: [importer, imported, the names taken from bridge/host]. */
-function productionImports(): { edges: [string, string][]; hostNames: [string, string][] } {
+/** Every import between production files, whether it is erased at build (`import type`), and the names taken from bridge/host. */
+function productionImports(): { edges: [string, string, boolean][]; hostNames: [string, string][] } {
   const files = sourceFiles(webDir);
   const known = new Set(files);
-  const edges: [string, string][] = [];
+  const edges: [string, string, boolean][] = [];
   const hostNames: [string, string][] = [];
   for (const file of files.filter((f) => !isTest(f))) {
     const text = readFileSync(file, "utf8");
     for (const m of text.matchAll(specifier)) {
       const target = resolveImport(file, m[1], known);
       if (target === null) continue;
-      edges.push([file, target]);
+      const clause = text.slice(Math.max(text.lastIndexOf("import", m.index), text.lastIndexOf("export", m.index)), m.index);
+      edges.push([file, target, /^(import|export)\s+type\b/.test(clause)]);
       if (relative(webDir, target) === "bridge/host.ts" && folderOf(file) !== "bridge") {
-        const clause = text.slice(text.lastIndexOf("import", m.index), m.index);
         for (const name of ["invoke", "listen"]) if (new RegExp(`\\b${name}\\b`).test(clause)) hostNames.push([file, name]);
       }
     }
@@ -95,13 +95,15 @@ describe("the page's folders", () => {
   });
 
   it("every folder is placed", () => {
-    const unplaced = [...new Set(edges.flat().map(folderOf))].filter((f) => f !== anything && !(f in allowed));
+    const unplaced = [...new Set(edges.flatMap(([a, b]) => [a, b]).map(folderOf))].filter((f) => f !== anything && !(f in allowed));
     expect(unplaced).toEqual([]);
   });
 
+  // Type-only imports are erased at build and decide no load order, so a store slice may name the
+  // whole store's type.
   it("have no circle of files", () => {
     const next = new Map<string, string[]>();
-    for (const [a, b] of edges) next.set(a, [...(next.get(a) ?? []), b]);
+    for (const [a, b, typeOnly] of edges) if (!typeOnly) next.set(a, [...(next.get(a) ?? []), b]);
     const state = new Map<string, "open" | "done">();
     const circles: string[] = [];
     const visit = (file: string, path: string[]) => {
