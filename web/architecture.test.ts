@@ -52,20 +52,20 @@ const folderOf = (file: string) => {
   return parts.length === 1 ? "." : parts[0];
 };
 
-/** Every import between production files, whether it is erased at build (`import type`), and the names taken from bridge/host. */
-function productionImports(): { edges: [string, string, boolean][]; hostNames: [string, string][] } {
+/** Every import between production files (type-only ones included), and the names taken from bridge/host. */
+function productionImports(): { edges: [string, string][]; hostNames: [string, string][] } {
   const files = sourceFiles(webDir);
   const known = new Set(files);
-  const edges: [string, string, boolean][] = [];
+  const edges: [string, string][] = [];
   const hostNames: [string, string][] = [];
   for (const file of files.filter((f) => !isTest(f))) {
     const text = readFileSync(file, "utf8");
     for (const m of text.matchAll(specifier)) {
       const target = resolveImport(file, m[1], known);
       if (target === null) continue;
-      const clause = text.slice(Math.max(text.lastIndexOf("import", m.index), text.lastIndexOf("export", m.index)), m.index);
-      edges.push([file, target, /^(import|export)\s+type\b/.test(clause)]);
+      edges.push([file, target]);
       if (relative(webDir, target) === "bridge/host.ts" && folderOf(file) !== "bridge") {
+        const clause = text.slice(text.lastIndexOf("import", m.index), m.index);
         for (const name of ["invoke", "listen"]) if (new RegExp(`\\b${name}\\b`).test(clause)) hostNames.push([file, name]);
       }
     }
@@ -99,11 +99,10 @@ describe("the page's folders", () => {
     expect(unplaced).toEqual([]);
   });
 
-  // Type-only imports are erased at build and decide no load order, so a store slice may name the
-  // whole store's type.
+  // Type-only imports count too: a circle of types is still two files that cannot be read apart.
   it("have no circle of files", () => {
     const next = new Map<string, string[]>();
-    for (const [a, b, typeOnly] of edges) if (!typeOnly) next.set(a, [...(next.get(a) ?? []), b]);
+    for (const [a, b] of edges) next.set(a, [...(next.get(a) ?? []), b]);
     const state = new Map<string, "open" | "done">();
     const circles: string[] = [];
     const visit = (file: string, path: string[]) => {

@@ -3,7 +3,7 @@
 
 import type { CastSheet } from "../model/castSheet";
 import { type CastMember, builtinSuffixes, castDisplayName, newCastMember } from "../model/records";
-import type { AppState } from "./index";
+import type { LiveFields } from "./content";
 import type { SliceContext } from "./slice";
 
 /** The suffix dialog while it is open. */
@@ -29,7 +29,10 @@ export interface CastActions {
   closeSuffixEditor(): void;
 }
 
-export function castSlice({ update, get }: SliceContext): CastState & CastActions {
+/** What the cast's actions read and change: its own fields and the active draft's live content. */
+type CastNeeds = CastState & CastActions & LiveFields;
+
+export function castSlice({ update, get }: SliceContext<CastNeeds>): CastState & CastActions {
   return {
     highlightedCharacters: [],
     suffixEditor: null,
@@ -51,7 +54,7 @@ export function castSlice({ update, get }: SliceContext): CastState & CastAction
       const s = get();
       const i = s.cast.findIndex((m) => castDisplayName(m) === displayName);
       if (i < 0) return update();
-      const next: Partial<AppState> = {
+      const next: Partial<CastNeeds> = {
         cast: s.cast.filter((_, j) => j !== i),
         characterOrder: s.characterOrder.filter((n) => n !== displayName),
         highlightedCharacters: s.highlightedCharacters.filter((n) => n !== displayName),

@@ -47,7 +47,7 @@ export const fallbackStoreInit: AppStoreInit = Object.freeze({
 export function appStoreCreator(init: AppStoreInit): StateCreator<AppStore> {
   return (set, get) => {
     // Every change goes through here, so that even a refused action hands out a new state.
-    const ctx: SliceContext = { update: (partial = {}) => set(partial), get, init };
+    const ctx: SliceContext<AppStore> = { update: (partial = {}) => set(partial), get, init };
     return {
       ...projectSlice(ctx),
       ...castSlice(ctx),

@@ -27,7 +27,9 @@ export interface PreferencesActions {
   setZoomFit(z: number): void;
 }
 
-export function preferencesSlice({ update, get, init }: SliceContext): PreferencesState & PreferencesActions {
+type PreferencesSlice = PreferencesState & PreferencesActions;
+
+export function preferencesSlice({ update, get, init }: SliceContext<PreferencesSlice>): PreferencesSlice {
   return {
     langSetting: init.langSetting,
     lang: init.lang,

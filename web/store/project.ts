@@ -19,8 +19,8 @@ import {
   liveContent,
   liveDrafts,
 } from "./content";
-import type { AppState } from "./index";
 import type { SliceContext } from "./slice";
+import type { SnippetsState } from "./snippets";
 
 export interface ProjectState extends LiveFields {
   title: string | null;
@@ -76,7 +76,10 @@ export interface ProjectActions {
 
 const coverPatchKeys = ["content", "fontSize", "align"] as const;
 
-export function projectSlice({ update, get }: SliceContext): ProjectState & ProjectActions {
+/** What the project's actions read and change: its own fields and the snippets. */
+type ProjectNeeds = ProjectState & ProjectActions & SnippetsState;
+
+export function projectSlice({ update, get }: SliceContext<ProjectNeeds>): ProjectState & ProjectActions {
   const project = newProject();
   const draft = project.drafts.find((d) => d.id === project.activeId) ?? project.drafts[0];
 
@@ -118,7 +121,7 @@ export function projectSlice({ update, get }: SliceContext): ProjectState & Proj
       for (const k of coverPatchKeys) {
         if (patch[k] !== undefined) (nextPart as unknown as Record<string, unknown>)[k] = patch[k];
       }
-      const next: Partial<AppState> = { cover: { ...s.cover, [part]: nextPart } };
+      const next: Partial<ProjectNeeds> = { cover: { ...s.cover, [part]: nextPart } };
       if (patch.content !== undefined && part === "title") next.coverTitleEdited = true;
       if (patch.content !== undefined && part === "left") next.coverLeftEdited = true;
       update(next);
@@ -204,7 +207,7 @@ export function projectSlice({ update, get }: SliceContext): ProjectState & Proj
       const s = get();
       if (s.drafts.length <= 1) return update();
       const remaining = liveDrafts(s).filter((d) => d.id !== id);
-      const next: Partial<AppState> = {
+      const next: Partial<ProjectNeeds> = {
         drafts: remaining,
         compareDraftId: s.compareDraftId === id ? null : s.compareDraftId,
       };

@@ -1,12 +1,13 @@
-// What every slice of the store is built from. Slices read the whole state and may change fields of
-// another slice (loading a project resets the comparison and merges snippets); each action still
-// goes through `update`, so that even a refused action hands out a new state.
+// What every slice of the store is built from. A slice names the part of the state it reads and
+// changes (`S`); some reach beyond their own fields (loading a project resets the comparison and
+// merges snippets). Every action goes through `update`, so that even a refused action hands out a
+// new state.
 
-import type { AppState, AppStore, AppStoreInit } from "./index";
+import type { StartupSettings } from "./settings";
 
-export interface SliceContext {
+export interface SliceContext<S> {
   /** Lays `partial` over the state and notifies every subscriber. */
-  update(partial?: Partial<AppState>): void;
-  get(): AppStore;
-  init: AppStoreInit;
+  update(partial?: Partial<S>): void;
+  get(): S;
+  init: StartupSettings;
 }

@@ -20,7 +20,9 @@ export interface SnippetsActions {
   reorderSnippets(ids: readonly string[]): void;
 }
 
-export function snippetsSlice({ update, get, init }: SliceContext): SnippetsState & SnippetsActions {
+type SnippetsSlice = SnippetsState & SnippetsActions;
+
+export function snippetsSlice({ update, get, init }: SliceContext<SnippetsSlice>): SnippetsSlice {
   const setSnippets = (next: Snippet[]) => {
     update({ snippets: next });
     writeAppSnippets(snippetsOfScope(next, "app"));

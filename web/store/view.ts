@@ -46,7 +46,9 @@ export interface ViewActions {
 
 const findKeys = ["searchTerm", "replaceTerm", "openSearch", "openReplace", "matchIndex", "matchCount"] as const;
 
-export function viewSlice({ update, get }: SliceContext): ViewState & ViewActions {
+type ViewSlice = ViewState & ViewActions;
+
+export function viewSlice({ update, get }: SliceContext<ViewSlice>): ViewSlice {
   return {
     docDerived: null,
     pdfLayout: "b5",
