@@ -1,4 +1,5 @@
 import { useCallback, useMemo, useRef } from "react";
+import { setCurrentEditor } from "../editor/currentEditor";
 import type { EditorHandle } from "../editor/editorHandle";
 import { ProseEditor } from "../editor/ProseEditor";
 import { manuscriptCssVars } from "../manuscript/grid";
@@ -7,7 +8,6 @@ import { createAppCommands } from "./commands/registry";
 import { useKeyCommands } from "./commands/useKeyCommands";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
-import { useEditorBenchHooks } from "./hooks/useEditorBenchHooks";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
@@ -41,10 +41,10 @@ export function AppShell() {
   useKeyCommands(commands);
   useFileRoutes();
   useWindowTitle();
-  useEditorBenchHooks(editor);
 
   const setHandle = useCallback((handle: EditorHandle | null) => {
     editor.current = handle;
+    setCurrentEditor(handle);
   }, []);
 
   return (
