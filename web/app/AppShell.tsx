@@ -32,6 +32,8 @@ import { shortcutCommand, type ShortcutCommand } from "./frame/shortcuts";
 import { holdSubscription } from "../bridge/subscription";
 import { windowTitle } from "./frame/windowTitle";
 import { fitZoom } from "./frame/zoomFit";
+import { useAutoSaveTimer, useRecoveryOffer } from "./frame/recoveryHooks";
+import { AppDialogs } from "./dialogs/AppDialogs";
 
 const screenVars = manuscriptCssVars();
 
@@ -152,6 +154,12 @@ export function AppShell() {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, []);
+
+  // 6
+  useAutoSaveTimer();
+
+  // 7
+  const recoveryOffer = useRecoveryOffer();
 
   // 8
   useEffect(() => {
@@ -298,6 +306,8 @@ export function AppShell() {
   return (
     <div className="qrl-app-shell flex h-full flex-col">
       <div className="qrl-workspace relative flex min-h-0 flex-1">
+        {recoveryOffer}
+        <AppDialogs />
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
