@@ -6,6 +6,8 @@ import { manuscriptCssVars } from "../manuscript/grid";
 import { appStore, useAppStore } from "../store";
 import { createAppCommands } from "./commands/registry";
 import { useKeyCommands } from "./commands/useKeyCommands";
+import { AppDialogs } from "./dialogs/AppDialogs";
+import { useAutoSaveTimer, useRecoveryOffer } from "./frame/recoveryHooks";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
@@ -35,6 +37,8 @@ export function AppShell() {
   usePaperScaling(paper, scaler);
   useZoomFit({ screen, column, paper });
   useEditorFollowsStore(editor);
+  useAutoSaveTimer();
+  const recoveryOffer = useRecoveryOffer();
   useExportingClass();
   useSystemLanguageAndTheme();
   useWindowGeometrySaving();
@@ -50,6 +54,8 @@ export function AppShell() {
   return (
     <div className="qrl-app-shell flex h-full flex-col">
       <div className="qrl-workspace relative flex min-h-0 flex-1">
+        {recoveryOffer}
+        <AppDialogs />
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
