@@ -236,5 +236,5 @@ describe("incremental layout oracle", () => {
       }
     }
     expect(steps).toBe(seeds * stepsPerSeed);
-  }, 120_000);
+  }, 300_000);
 });

@@ -18,6 +18,9 @@ const realRect = HTMLElement.prototype.getBoundingClientRect;
 let observers: Array<() => void> = [];
 
 beforeAll(() => {
+  // The layout's time budgets must not run out on a busy machine: the view and the expected layout
+  // are then computed alike.
+  vi.spyOn(performance, "now").mockReturnValue(0);
   HTMLElement.prototype.getBoundingClientRect = function (this: HTMLElement) {
     const r = this.classList.contains("qrl-graph")
       ? box
@@ -42,6 +45,7 @@ beforeAll(() => {
 afterAll(() => {
   HTMLElement.prototype.getBoundingClientRect = realRect;
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 beforeEach(() => {
   Object.assign(box, { left: 10, top: 20, width: 800, height: 600 });
