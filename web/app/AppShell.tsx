@@ -32,6 +32,9 @@ import { shortcutCommand, type ShortcutCommand } from "./frame/shortcuts";
 import { holdSubscription } from "../bridge/subscription";
 import { windowTitle } from "./frame/windowTitle";
 import { fitZoom } from "./frame/zoomFit";
+import { useFrameChrome } from "./frame/FrameChrome";
+import { menuOwnsKey } from "./menu/keyOwners";
+import { useAppMenu } from "./menu/useAppMenu";
 
 const screenVars = manuscriptCssVars();
 
@@ -76,6 +79,8 @@ export function AppShell() {
   const screen = useRef<HTMLDivElement>(null);
   const scaler = useRef<HTMLDivElement>(null);
   const paper = useRef<HTMLDivElement>(null);
+  const pastePlain = useCallback(() => void pastePlainFromClipboard(editor.current), []);
+  const chrome = useFrameChrome(editor, pastePlain);
 
   // The paper keeps its natural size and is magnified by CSS zoom; the scaler reserves the
   // magnified size so the stage can centre it and the screen can scroll over it.
@@ -145,7 +150,7 @@ export function AppShell() {
   // 4: Cmd/Ctrl+F opens the find bar.
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (!(e.metaKey || e.ctrlKey) || e.shiftKey || (e.key !== "f" && e.key !== "F")) return;
+      if (!(e.metaKey || e.ctrlKey) || e.shiftKey || (e.key !== "f" && e.key !== "F") || menuOwnsKey(e)) return;
       e.preventDefault();
       appStore.getState().setFind({ openSearch: true });
     };
@@ -239,7 +244,7 @@ export function AppShell() {
     };
     const onKey = (e: KeyboardEvent) => {
       const command = shortcutCommand(e, isMac);
-      if (command === null || command === "devtools") return;
+      if (command === null || command === "devtools" || menuOwnsKey(e)) return;
       e.preventDefault();
       run(command);
     };
@@ -249,6 +254,9 @@ export function AppShell() {
       window.removeEventListener("keydown", onKey);
     };
   }, []);
+
+  // 15
+  useAppMenu(chrome.menuCallbacks);
 
   // 16: close guard, drops, then the files from the operating system; `frontend_ready` goes last.
   useEffect(() => {
@@ -297,7 +305,9 @@ export function AppShell() {
 
   return (
     <div className="qrl-app-shell flex h-full flex-col">
+      {chrome.toolbar}
       <div className="qrl-workspace relative flex min-h-0 flex-1">
+        {chrome.dialogs}
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
@@ -308,13 +318,19 @@ export function AppShell() {
               <div className="qrl-paper-scaler" ref={scaler}>
                 <div className="qrl-paper" ref={paper} style={{ zoom }}>
                   <SheetBackgrounds />
-                  <ProseEditor ref={setHandle} initialText={initialText.current} onChange={setText} />
+                  <ProseEditor
+                    ref={setHandle}
+                    initialText={initialText.current}
+                    onChange={setText}
+                    onContextChange={chrome.onScriptContext}
+                  />
                 </div>
               </div>
             </div>
           </div>
         </div>
       </div>
+      {chrome.statusBar}
     </div>
   );
 }
