@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "dialogs.h"
+#include "menu_bar.h"
 #include "opened_paths.h"
 #include "pdf/export_pdf_command.h"
 #include "services.h"
@@ -120,6 +121,7 @@ int run(int argc, char** argv) {
   builder.service("dialog", qrl::fw::dialog_service(dialogs, [fs_scope](const std::string& p) { fs_scope->allow_file(p); }));
   builder.service("window", qrl::fw::window_service());
   builder.service("app", qrl::fw::app_service());
+  builder.service("menu", qrl::fw::menu_service());
   builder.setup(setup_main_window);
   builder.commands([](qrl::fw::App& app, const qrl::fw::Invocation& inv, qrl::fw::Reply reply) {
     if (inv.name == "export_pdf") return qrl::start_export_pdf(app, inv, std::move(reply));

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "framework.h"
+#include "menu_bar.h"
 #include "native.h"
 #include "paint_mode.h"
 #include "page_shim.h"
@@ -455,7 +456,7 @@ class GtkAppImpl final : public App {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     if (g_getenv("QRL_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
+    attach_menu_slot(GTK_WINDOW(win), GTK_WIDGET(view));
     auto w = std::make_unique<GtkWindowImpl>(this, cfg, win, view);
     GtkWindowImpl* raw = w.get();
     windows_.push_back(std::move(w));

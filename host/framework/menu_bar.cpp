@@ -1,0 +1,260 @@
+#include "menu_bar.h"
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "menu_model.h"
+#include "native.h"
+
+namespace qrl::fw {
+
+namespace {
+
+constexpr const char* kSlot = "qrl-menu-slot";
+constexpr const char* kAccelGroup = "qrl-menu-accels";
+constexpr const char* kId = "qrl-menu-id";
+constexpr const char* kAccel = "qrl-menu-accel";
+constexpr const char* kOwner = "qrl-menu-owner";
+
+// The page first: the focused web view (and its input method) gets the key; only a key it leaves
+// unhandled reaches the accelerators. WebKit hands an unhandled key back through the toplevel, so
+// this handler sees it twice and must always claim it (declining would start the round again).
+gboolean page_first(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  GtkWindow* window = GTK_WINDOW(widget);
+  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  gtk_window_activate_key(window, event);
+  return TRUE;
+}
+
+struct ItemTarget {
+  Window* window;
+  std::string id;
+};
+
+void set_text(GObject* obj, const char* key, const std::string& value) {
+  g_object_set_data_full(obj, key, g_strdup(value.c_str()), g_free);
+}
+
+const char* get_text(GObject* obj, const char* key) {
+  return static_cast<const char*>(g_object_get_data(obj, key));
+}
+
+void show_accelerator(GtkWidget* item, const MenuNode& node, GtkAccelGroup* group) {
+  if (!node.has_accelerator) return;
+  guint key = 0;
+  GdkModifierType mods{};
+  const std::string text = node.accelerator.gtk();
+  gtk_accelerator_parse(text.c_str(), &key, &mods);
+  if (key == 0) return;
+  set_text(G_OBJECT(item), kAccel, text);
+  set_text(G_OBJECT(item), kOwner, node.menu_owns_key ? "menu" : "page");
+  if (node.menu_owns_key) {
+    gtk_widget_add_accelerator(item, "activate", group, key, mods, GTK_ACCEL_VISIBLE);
+  } else if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); label && GTK_IS_ACCEL_LABEL(label)) {
+    // Shown only: the key belongs to the page.
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
+  }
+}
+
+void run_system(Window* window, SystemRole role) {
+  WebKitWebView* view = native_web_view(*window);
+  if (!view) return;
+  const char* command = nullptr;
+  switch (role) {
+    case SystemRole::Undo: command = WEBKIT_EDITING_COMMAND_UNDO; break;
+    case SystemRole::Redo: command = WEBKIT_EDITING_COMMAND_REDO; break;
+    case SystemRole::Cut: command = WEBKIT_EDITING_COMMAND_CUT; break;
+    case SystemRole::Copy: command = WEBKIT_EDITING_COMMAND_COPY; break;
+    case SystemRole::Paste: command = WEBKIT_EDITING_COMMAND_PASTE; break;
+    case SystemRole::SelectAll: command = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    case SystemRole::CloseWindow: window->close(); return;
+    default: return;
+  }
+  webkit_web_view_execute_editing_command(view, command);
+}
+
+const char* system_label(SystemRole role) {
+  switch (role) {
+    case SystemRole::CloseWindow: return "Close Window";
+    default: return "";
+  }
+}
+
+void fill(GtkMenuShell* shell, const std::vector<MenuNode>& nodes, Window* window, GtkAccelGroup* group) {
+  for (const auto& node : nodes) {
+    GtkWidget* item = nullptr;
+    switch (node.kind) {
+      case MenuKind::Separator:
+        item = gtk_separator_menu_item_new();
+        break;
+      case MenuKind::Submenu: {
+        item = gtk_menu_item_new_with_label(node.label.c_str());
+        GtkWidget* menu = gtk_menu_new();
+        gtk_menu_set_accel_group(GTK_MENU(menu), group);
+        fill(GTK_MENU_SHELL(menu), node.children, window, group);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
+        break;
+      }
+      case MenuKind::Item: {
+        item = gtk_menu_item_new_with_label(node.label.c_str());
+        set_text(G_OBJECT(item), kId, node.id);
+        auto* target = new ItemTarget{window, node.id};
+        g_signal_connect_data(
+            item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer p) {
+              auto* t = static_cast<ItemTarget*>(p);
+              t->window->emit("menu-activated", {{"id", t->id}});
+            }),
+            target, +[](gpointer p, GClosure*) { delete static_cast<ItemTarget*>(p); }, GConnectFlags(0));
+        show_accelerator(item, node, group);
+        break;
+      }
+      case MenuKind::System: {
+        // The services, hide and show-all items belong to macOS; there is nothing for them to do here.
+        if (node.role == SystemRole::Services || node.role == SystemRole::Hide || node.role == SystemRole::HideOthers ||
+            node.role == SystemRole::ShowAll)
+          continue;
+        const std::string label = node.label.empty() ? system_label(node.role) : node.label;
+        item = gtk_menu_item_new_with_label(label.c_str());
+        g_object_set_data(G_OBJECT(item), "qrl-menu-role", GINT_TO_POINTER(static_cast<int>(node.role) + 1));
+        g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer w) {
+                           auto role = static_cast<SystemRole>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(self), "qrl-menu-role")) - 1);
+                           run_system(static_cast<Window*>(w), role);
+                         }),
+                         window);
+        show_accelerator(item, node, group);
+        break;
+      }
+    }
+    gtk_menu_shell_append(shell, item);
+  }
+}
+
+GtkWidget* menu_bar_of(GtkWindow* window) {
+  auto* slot = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kSlot));
+  if (!slot) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(slot));
+  GtkWidget* bar = children ? GTK_WIDGET(children->data) : nullptr;
+  g_list_free(children);
+  return bar;
+}
+
+Status install(Window& window, const MenuBarModel& model) {
+  GtkWindow* gwin = native_window(window);
+  if (!gwin) return Error{"window is gone"};
+  auto* slot = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(gwin), kSlot));
+  if (!slot) return Error{"the window has no place for a menu bar"};
+  // The new bar is complete before the old one goes, so the window never shows half a menu.
+  GtkAccelGroup* group = gtk_accel_group_new();
+  GtkWidget* bar = gtk_menu_bar_new();
+  for (const auto& menu : model.menus) fill(GTK_MENU_SHELL(bar), {menu}, &window, group);
+  if (GtkWidget* old = menu_bar_of(gwin)) gtk_widget_destroy(old);
+  if (auto* old_group = static_cast<GtkAccelGroup*>(g_object_get_data(G_OBJECT(gwin), kAccelGroup)))
+    gtk_window_remove_accel_group(gwin, old_group);
+  gtk_window_add_accel_group(gwin, group);
+  g_object_set_data_full(G_OBJECT(gwin), kAccelGroup, group, g_object_unref);
+  gtk_container_add(GTK_CONTAINER(slot), bar);
+  gtk_widget_show_all(bar);
+  return ok_status();
+}
+
+nlohmann::json describe(GtkMenuShell* shell) {
+  nlohmann::json items = nlohmann::json::array();
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* c = children; c; c = c->next) {
+    GtkWidget* w = GTK_WIDGET(c->data);
+    if (GTK_IS_SEPARATOR_MENU_ITEM(w)) {
+      items.push_back({{"kind", "separator"}});
+      continue;
+    }
+    nlohmann::json entry = {{"label", gtk_menu_item_get_label(GTK_MENU_ITEM(w)) ?: ""}};
+    if (const char* id = get_text(G_OBJECT(w), kId)) entry["id"] = id;
+    if (const char* accel = get_text(G_OBJECT(w), kAccel)) {
+      entry["accelerator"] = accel;
+      entry["keyOwner"] = get_text(G_OBJECT(w), kOwner);
+    }
+    if (g_object_get_data(G_OBJECT(w), "qrl-menu-role")) entry["system"] = true;
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) entry["items"] = describe(GTK_MENU_SHELL(sub));
+    items.push_back(std::move(entry));
+  }
+  g_list_free(children);
+  return items;
+}
+
+GtkWidget* find_item(GtkMenuShell* shell, const std::string& id) {
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* c = children; c && !found; c = c->next) {
+    GtkWidget* w = GTK_WIDGET(c->data);
+    const char* own = get_text(G_OBJECT(w), kId);
+    if (own && id == own) found = w;
+    else if (GTK_IS_MENU_ITEM(w))
+      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) found = find_item(GTK_MENU_SHELL(sub), id);
+  }
+  g_list_free(children);
+  return found;
+}
+
+}  // namespace
+
+void attach_menu_slot(GtkWindow* window, GtkWidget* view) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* slot = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), slot, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_widget_show(slot);
+  gtk_widget_show(box);
+  g_object_set_data(G_OBJECT(window), kSlot, slot);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(page_first), nullptr);
+}
+
+CommandHandler menu_service() {
+  return [](App& app, const Invocation& inv, Reply reply) {
+    const std::string cmd = inv.name.substr(inv.name.find('|') + 1);
+    if (cmd == "set_app_menu") {
+      auto model = decode_menu_bar(inv.args);
+      if (!model) {
+        reply(Error{model.error()});
+        return true;
+      }
+      auto done = install(*inv.window, model.value());
+      if (!done) reply(Error{done.error()});
+      else reply(nlohmann::json(nullptr));
+      return true;
+    }
+    GtkWindow* gwin = native_window(*inv.window);
+    GtkWidget* bar = gwin ? menu_bar_of(gwin) : nullptr;
+    if (cmd == "items") {
+      if (!bar) {
+        reply(nlohmann::json(nullptr));
+        return true;
+      }
+      GtkAllocation a;
+      gtk_widget_get_allocation(bar, &a);
+      reply(nlohmann::json{{"visible", gtk_widget_get_mapped(bar) == TRUE},
+                           {"height", a.height},
+                           {"menus", describe(GTK_MENU_SHELL(bar))}});
+      return true;
+    }
+    // Test drivers reach the items the way a click does: through the item's own activation.
+    if (cmd == "activate" && app.automation()) {
+      if (!inv.args.contains("id") || !inv.args["id"].is_string()) {
+        reply(Error{"invalid args `id` for command `activate`: expected a string"});
+        return true;
+      }
+      GtkWidget* item = bar ? find_item(GTK_MENU_SHELL(bar), inv.args["id"].get<std::string>()) : nullptr;
+      if (!item) {
+        reply(Error{"no menu item " + inv.args["id"].get<std::string>()});
+        return true;
+      }
+      reply(nlohmann::json(nullptr));
+      gtk_menu_item_activate(GTK_MENU_ITEM(item));
+      return true;
+    }
+    return false;
+  };
+}
+
+}  // namespace qrl::fw
