@@ -24,28 +24,37 @@ it("menu bar rebuild on a language switch", async () => {
   const app = await Program.launch();
   try {
     await waitFor("menu installed", async () => !!(await app.invoke("plugin:menu|items")).ok);
-    const samples = await app.executeAsync<number[]>(
+    const samples = await app.executeAsync<{ call: number[]; frame: number[]; idle: number[] }>(
       `const [ja, en, rounds] = arguments;
        const done = arguments[arguments.length - 1];
        (async () => {
-         const out = [];
+         const call = [];
+         const frame = [];
+         const idle = [];
          for (let i = 0; i < rounds; i++) {
-           const t = performance.now();
+           // A frame without a rebuild: what the engine's frame costs on this machine now.
+           let t = performance.now();
+           await new Promise((r) => requestAnimationFrame(r));
+           idle.push(performance.now() - t);
+           t = performance.now();
            await window.__QRL_HOST__.invoke("plugin:menu|set_app_menu", { menu: i % 2 ? ja : en });
+           call.push(performance.now() - t);
            // The new bar is drawn before the next frame.
            await new Promise((r) => requestAnimationFrame(r));
-           out.push(performance.now() - t);
+           frame.push(performance.now() - t);
          }
+         const out = { call, frame, idle };
          done(out);
        })();`,
       models[0],
       models[1],
       ROUNDS,
     );
+    const fmt = (xs: number[]) => `median ${quantile(xs, 0.5).toFixed(1)} ms, p99 ${quantile(xs, 0.99).toFixed(1)} ms`;
     console.log(
-      `menu model build ${(modelMs * 1000).toFixed(1)} µs; rebuild and install of the whole bar (${ROUNDS} switches, ` +
-        `to the next frame): median ${quantile(samples, 0.5).toFixed(1)} ms, p99 ${quantile(samples, 0.99).toFixed(1)} ms, ` +
-        `max ${Math.max(...samples).toFixed(1)} ms (goal <= 50 ms)`,
+      `menu model build ${(modelMs * 1000).toFixed(1)} µs; whole bar rebuilt and installed by the host (${ROUNDS} language ` +
+        `switches): ${fmt(samples.call)} (goal <= 50 ms); to the next painted frame ${fmt(samples.frame)}, against a frame ` +
+        `without a rebuild ${fmt(samples.idle)} in the same run`,
     );
   } finally {
     await app.close();

@@ -69,27 +69,6 @@ async function typeAndSelect(app: Program, text: string, from: number, to: numbe
   );
 }
 
-async function click(app: Program, selector: string): Promise<void> {
-  const found = await waitFor(`element ${selector}`, () =>
-    app.execute<Record<string, string> | null>(`return document.querySelector(arguments[0])`, selector),
-  );
-  const id = Object.values(found)[0];
-  await fetchCommand(app, "POST", `/element/${id}/click`, {});
-}
-
-// The harness keeps its WebDriver plumbing private; element clicks go through execute-free HTTP here.
-async function fetchCommand(app: Program, method: string, path: string, body: unknown): Promise<unknown> {
-  const base = (app as unknown as { base: string }).base;
-  const res = await fetch(`${base}/session/${app.sessionId}${path}`, {
-    method,
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  const json = (await res.json()) as { value: { error?: string; message?: string } };
-  if (!res.ok) throw new Error(`${method} ${path}: ${json.value.error}: ${json.value.message}`);
-  return json.value;
-}
-
 /** A picture of the whole window, native menu bar included (WebDriver sees only the page). */
 function windowShot(file: string): string {
   mkdirSync(artifactsDir, { recursive: true });
@@ -172,11 +151,11 @@ describe("the toolbar, status bar and tooltips", () => {
     await frameReady(app);
     await typeAndSelect(app, "東京の空", 0, 2);
     await waitFor("ruby button enabled", () => app.execute<boolean>(`return !document.querySelector(".qrl-ruby-button").disabled`));
-    await click(app, ".qrl-ruby-button");
+    await app.click(".qrl-ruby-button");
     await waitFor("ruby dialog", () => app.execute<boolean>(`return !!document.querySelector("[role=dialog] input")`));
     expect(await app.execute<string>(`return document.querySelector("[role=dialog] p").textContent`)).toBe("対象：東京");
     await app.type("[role=dialog] input", "とうきょう");
-    await click(app, "[role=dialog] button:last-child");
+    await app.click("[role=dialog] button:last-child");
     const ruby = await waitFor("ruby drawn", () =>
       app.execute<{ base: string; reading: string; shown: boolean } | null>(
         `const r = document.querySelector(".ProseMirror .qrl-ruby");
@@ -194,8 +173,8 @@ describe("the toolbar, status bar and tooltips", () => {
     const app = await launch();
     await frameReady(app);
     await typeAndSelect(app, "夕焼けの色", 0, 2);
-    await click(app, ".qrl-color-button");
-    await click(app, `.qrl-color-menu [data-color="#e02424"]`);
+    await app.click(".qrl-color-button");
+    await app.click(`.qrl-color-menu [data-color="#e02424"]`);
     await waitFor("coloured text", () =>
       app.execute<boolean>(
         `return [...document.querySelectorAll(".ProseMirror [style*=color]")].some((e) => e.textContent === "夕焼" && getComputedStyle(e).color === "rgb(224, 36, 36)")`,
@@ -203,7 +182,7 @@ describe("the toolbar, status bar and tooltips", () => {
     );
     expect(await app.execute<boolean>(`return !!document.querySelector(".qrl-color-menu")`)).toBe(false);
 
-    await click(app, `.qrl-zoom-select option[value="150"]`);
+    await app.click(`.qrl-zoom-select option[value="150"]`);
     await waitFor("paper at 150 %", async () => (await paperZoom(app)) === "1.5");
     const scaled = await app.execute<{ paper: number; scaler: number }>(
       `return { paper: document.querySelector(".qrl-paper").offsetWidth, scaler: document.querySelector(".qrl-paper-scaler").offsetWidth }`,
@@ -214,9 +193,7 @@ describe("the toolbar, status bar and tooltips", () => {
     const r = await app.execute<{ x: number; y: number }>(
       `const b = document.querySelector('.qrl-command-palette [data-tip^="Bold"]').getBoundingClientRect(); return { x: b.left + b.width / 2, y: b.top + b.height / 2 }`,
     );
-    await fetchCommand(app, "POST", "/actions", {
-      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", x: Math.round(r.x), y: Math.round(r.y) }] }],
-    });
+    await app.pointerMove(r.x, r.y);
     const bubble = await waitFor("tooltip", () =>
       app.execute<{ text: string; opacity: string; top: number } | null>(
         `const b = document.querySelector(".qrl-tooltip-bubble"); return b ? { text: b.textContent, opacity: b.style.opacity, top: b.getBoundingClientRect().top } : null`,
