@@ -132,16 +132,29 @@ describe("the native menu bar", () => {
     await new Promise((r) => setTimeout(r, 300));
     expect(await app.execute<string>(`return document.querySelector(".ProseMirror strong, .ProseMirror .pm-bold, .ProseMirror [class*=bold]").textContent`)).toBe("夜の駅");
 
+    // Inside a page dialog the menu's keys do nothing.
+    await app.click(".qrl-ruby-button");
+    await waitFor("ruby dialog", () => app.execute<boolean>(`return !!document.querySelector("[role=dialog] input")`));
+    press("ctrl+s");
+    press("ctrl+equal");
+    await new Promise((r) => setTimeout(r, 500));
+    expect(d.questions()).toHaveLength(0);
+    expect(await paperZoom(app)).toBe("1");
+    press("Escape");
+    await waitFor("dialog closed", async () => !(await app.execute<boolean>(`return !!document.querySelector("[role=dialog]")`)));
+    // The page took Ctrl+B itself, and held Ctrl+S back from the menu while the dialog was open.
+    expect(await app.execute(`const k = window.__keys; window.__keys = []; return k`)).toEqual([
+      ["KeyB", true],
+      ["KeyS", true],
+    ]);
+
     const file = join(freshDir(), "脚本.qrlproj");
     d.answer(file);
     press("ctrl+s");
     await waitFor("saved file", () => existsSync(file));
     expect(d.questions()).toHaveLength(1);
-    // The page saw both keys: it took Ctrl+B itself and left Ctrl+S to the menu.
-    expect(await app.execute(`return window.__keys`)).toEqual([
-      ["KeyB", true],
-      ["KeyS", false],
-    ]);
+    // Outside the dialog the page left Ctrl+S to the menu.
+    expect(await app.execute(`return window.__keys`)).toEqual([["KeyS", false]]);
   });
 });
 
@@ -220,6 +233,14 @@ describe("the chrome in both themes", () => {
     await new Promise((r) => setTimeout(r, 400));
     const shot = windowShot(`chrome-${theme}.png`);
     expect(existsSync(shot)).toBe(true);
+    // The Format menu opened with the mouse, its Text Color submenu too.
+    const id = windowId();
+    execFileSync("xdotool", ["mousemove", "--window", id, "100", "10", "click", "1"]);
+    await new Promise((r) => setTimeout(r, 400));
+    execFileSync("xdotool", ["key", "Up", "Up", "Right"]);
+    await new Promise((r) => setTimeout(r, 400));
+    execFileSync("import", ["-window", "root", "-crop", "700x420+0+0", join(artifactsDir, `chrome-${theme}-menu.png`)]);
+    execFileSync("xdotool", ["key", "Escape", "Escape", "Escape"]);
     const strip = await app.execute<{ toolbar: number; status: number; tabs: string[] }>(
       `return { toolbar: document.querySelector(".qrl-command-palette").getBoundingClientRect().height,
                 status: document.querySelector(".qrl-statusbar").getBoundingClientRect().height,
