@@ -31,6 +31,7 @@ interface MenuItemInfo {
 }
 interface MenuInfo {
   visible: boolean;
+  open: string | null;
   height: number;
   menus: MenuItemInfo[];
 }
@@ -107,6 +108,13 @@ describe("the native menu bar", () => {
     await waitFor("zoomed in", async () => (await paperZoom(app)) === "1.09375");
     await app.invoke("plugin:menu|activate", { id: "zoomReset" });
     await waitFor("zoom reset", async () => (await paperZoom(app)) === "1");
+
+    // F10 opens the bar from the keyboard once the page has let the key pass; Escape closes it.
+    press("F10");
+    await waitFor("menu opened by F10", async () => ((await app.invoke("plugin:menu|items")).ok as MenuInfo).open === "File");
+    press("Escape");
+    press("Escape");
+    await waitFor("menu closed", async () => ((await app.invoke("plugin:menu|items")).ok as MenuInfo).open === null);
 
     // Switching the language rebuilds the whole bar.
     await app.execute(`localStorage.setItem("qrl.language", JSON.stringify("ja")); location.reload();`);
@@ -233,11 +241,9 @@ describe("the chrome in both themes", () => {
     await new Promise((r) => setTimeout(r, 400));
     const shot = windowShot(`chrome-${theme}.png`);
     expect(existsSync(shot)).toBe(true);
-    // The Format menu opened with the mouse, its Text Color submenu too.
+    // The Format menu opened with the mouse.
     const id = windowId();
     execFileSync("xdotool", ["mousemove", "--window", id, "100", "10", "click", "1"]);
-    await new Promise((r) => setTimeout(r, 400));
-    execFileSync("xdotool", ["key", "Up", "Up", "Right"]);
     await new Promise((r) => setTimeout(r, 400));
     execFileSync("import", ["-window", "root", "-crop", "700x420+0+0", join(artifactsDir, `chrome-${theme}-menu.png`)]);
     execFileSync("xdotool", ["key", "Escape", "Escape", "Escape"]);

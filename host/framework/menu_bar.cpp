@@ -21,10 +21,16 @@ constexpr const char* kOwner = "qrl-menu-owner";
 // The page first: the focused web view (and its input method) gets the key; only a key it leaves
 // unhandled reaches the accelerators. WebKit hands an unhandled key back through the toplevel, so
 // this handler sees it twice and must always claim it (declining would start the round again).
+GtkWidget* menu_bar_of(GtkWindow* window);
+
 gboolean page_first(GtkWidget* widget, GdkEventKey* event, gpointer) {
   GtkWindow* window = GTK_WINDOW(widget);
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
-  gtk_window_activate_key(window, event);
+  if (gtk_window_activate_key(window, event)) return TRUE;
+  // F10 opens the menu bar from the keyboard, as in other GTK programs, when the page left it alone.
+  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+  if (event->keyval == GDK_KEY_F10 && mods == 0)
+    if (GtkWidget* bar = menu_bar_of(window)) gtk_menu_shell_select_first(GTK_MENU_SHELL(bar), FALSE);
   return TRUE;
 }
 
@@ -233,8 +239,10 @@ CommandHandler menu_service() {
       }
       GtkAllocation a;
       gtk_widget_get_allocation(bar, &a);
+      GtkWidget* open = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(bar));
       reply(nlohmann::json{{"visible", gtk_widget_get_mapped(bar) == TRUE},
                            {"height", a.height},
+                           {"open", open ? nlohmann::json(gtk_menu_item_get_label(GTK_MENU_ITEM(open))) : nlohmann::json(nullptr)},
                            {"menus", describe(GTK_MENU_SHELL(bar))}});
       return true;
     }
