@@ -179,6 +179,23 @@ export class Program {
     await this.command("POST", `/element/${id}/value`, { text });
   }
 
+  /** Clicks the first element matching the CSS selector, as the mouse does. */
+  async click(selector: string): Promise<void> {
+    const found = await waitFor(`element ${selector}`, () =>
+      this.command<Record<string, string>>("POST", "/element", { using: "css selector", value: selector }),
+    );
+    await this.command("POST", `/element/${Object.values(found)[0]}/click`, {});
+  }
+
+  /** Moves the mouse pointer to a point of the page (CSS pixels from its top left). */
+  async pointerMove(x: number, y: number): Promise<void> {
+    await this.command("POST", "/actions", {
+      actions: [
+        { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y) }] },
+      ],
+    });
+  }
+
   async screenshot(file: string): Promise<void> {
     const b64 = await this.command<string>("GET", "/screenshot");
     mkdirSync(artifactsDir, { recursive: true });

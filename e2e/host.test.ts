@@ -82,6 +82,8 @@ describe("window geometry", () => {
   it("restores the size saved by the previous run", async () => {
     const home = freshDir("qrl-data-");
     const first = await launch({ dataHome: home });
+    // The page hears moves and resizes once its frame is up (the first paint waits for the Japanese fonts).
+    await waitFor("frame", () => first.execute<boolean>(`return !!document.querySelector(".qrl-app-shell .ProseMirror")`));
     // Resizing from outside the page, as a writer would; the page saves 300 ms after the last change.
     // GTK keeps a hidden leader window of the same name: take the visible one.
     const windowId = await waitFor("visible window", () =>

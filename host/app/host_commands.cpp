@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/window_geometry.h"
 #include "framework/dialogs.h"
+#include "framework/menu_bar.h"
 #include "pdf/export_pdf_command.h"
 
 namespace quorlin_writer {
@@ -40,6 +41,7 @@ void add_host_commands(qrl::CommandRegistry& registry, qrl::fw::App& app, HostSt
                               [scope = state.fs_scope](const std::string& p) { scope->allow_file(p); });
   qrl::fw::add_window_service(registry, app);
   qrl::fw::add_app_service(registry, app);
+  qrl::fw::add_menu_service(registry, app);
 }
 
 }  // namespace quorlin_writer

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "framework/gtk_app.h"
+#include "framework/menu_bar.h"
 #include "framework/native.h"
 #include "framework/page_shim.h"
 
@@ -27,7 +28,7 @@ GtkWindowImpl::GtkWindowImpl(GtkAppImpl& app, WindowConfig cfg) : app_(app), cfg
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   if (g_getenv("QRL_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  attach_menu_slot(GTK_WINDOW(window_), GTK_WIDGET(view_));
   connect_signals();
   gtk_widget_show(GTK_WIDGET(view_));
   app_.load_when_safe(view_, std::string(kOrigin) + "/" + cfg_.url);

@@ -148,3 +148,40 @@ describe("Word files in the desktop host", () => {
     expect(shown).toEqual([["ファイル読み込みエラー", "Error: Word 文書として読めませんでした"]]);
   });
 });
+
+describe("the native menu in the desktop host", () => {
+  const labels = () => (host.menu as { menus: Array<{ label: string }> }).menus.map((m) => m.label);
+
+  it("is built in the store's language and rebuilt whole when the language changes", async () => {
+    const store = await mountFrame();
+    await act(() => settle(40));
+    expect(labels()).toEqual(["ファイル", "編集", "書式", "表示"]);
+    const builds = () => host.calls.filter((c) => c.cmd === "plugin:menu|set_app_menu").length;
+    const before = builds();
+    act(() => store.getState().setLangSetting("en"));
+    await act(() => settle(40));
+    expect(builds()).toBe(before + 1);
+    expect(labels()).toEqual(["File", "Edit", "Format", "View"]);
+  });
+
+  it("runs an activated item, but none while a page dialog or a composition is open", async () => {
+    const store = await mountFrame();
+    await act(() => settle(40));
+    store.getState().setZoom(1);
+    act(() => host.emit("menu-activated", { id: "zoomIn" }));
+    expect(store.getState().zoom).toBe(1.09375);
+    const veil = document.createElement("div");
+    veil.setAttribute("data-qrl-overlay", "");
+    document.body.append(veil);
+    act(() => host.emit("menu-activated", { id: "zoomIn" }));
+    const ctrlS = new KeyboardEvent("keydown", { key: "s", code: "KeyS", ctrlKey: true, cancelable: true, bubbles: true });
+    act(() => void window.dispatchEvent(ctrlS));
+    veil.remove();
+    document.dispatchEvent(new CompositionEvent("compositionstart"));
+    act(() => host.emit("menu-activated", { id: "zoomIn" }));
+    document.dispatchEvent(new CompositionEvent("compositionend"));
+    expect(store.getState().zoom).toBe(1.09375);
+    await act(() => settle(40));
+    expect(host.questions).toEqual([]);
+  });
+});

@@ -4,15 +4,17 @@ import type { EditorHandle } from "../editor/editorHandle";
 import { ProseEditor } from "../editor/ProseEditor";
 import { manuscriptCssVars } from "../manuscript/grid";
 import { appStore, useAppStore } from "../store";
-import { createAppCommands } from "./commands/registry";
+import { createAppCommands, pastePlainFromClipboard } from "./commands/registry";
 import { useKeyCommands } from "./commands/useKeyCommands";
 import { AppDialogs } from "./dialogs/AppDialogs";
+import { useFrameChrome } from "./frame/FrameChrome";
 import { useAutoSaveTimer, useRecoveryOffer } from "./frame/recoveryHooks";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
+import { useAppMenu } from "./menu/useAppMenu";
 
 const screenVars = manuscriptCssVars();
 
@@ -33,6 +35,8 @@ export function AppShell() {
   const scaler = useRef<HTMLDivElement>(null);
   const paper = useRef<HTMLDivElement>(null);
   const commands = useMemo(() => createAppCommands({ editor: () => editor.current }), []);
+  const pastePlain = useCallback(() => void pastePlainFromClipboard(editor.current), []);
+  const chrome = useFrameChrome(editor, pastePlain);
 
   usePaperScaling(paper, scaler);
   useZoomFit({ screen, column, paper });
@@ -43,6 +47,7 @@ export function AppShell() {
   useSystemLanguageAndTheme();
   useWindowGeometrySaving();
   useKeyCommands(commands);
+  useAppMenu(chrome.menuCallbacks);
   useFileRoutes();
   useWindowTitle();
 
@@ -53,8 +58,10 @@ export function AppShell() {
 
   return (
     <div className="qrl-app-shell flex h-full flex-col">
+      {chrome.toolbar}
       <div className="qrl-workspace relative flex min-h-0 flex-1">
         {recoveryOffer}
+        {chrome.dialogs}
         <AppDialogs />
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
@@ -66,13 +73,19 @@ export function AppShell() {
               <div className="qrl-paper-scaler" ref={scaler}>
                 <div className="qrl-paper" ref={paper} style={{ zoom }}>
                   <SheetBackgrounds />
-                  <ProseEditor ref={setHandle} initialText={initialText.current} onChange={setText} />
+                  <ProseEditor
+                    ref={setHandle}
+                    initialText={initialText.current}
+                    onChange={setText}
+                    onContextChange={chrome.onScriptContext}
+                  />
                 </div>
               </div>
             </div>
           </div>
         </div>
       </div>
+      {chrome.statusBar}
     </div>
   );
 }

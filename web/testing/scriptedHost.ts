@@ -1,6 +1,9 @@
 // A desktop host for tests: files in memory, dialogs answered from a list, every call recorded.
 // Install it before importing the modules under test: they decide at load whether a host is there.
 
+import type { MenuBarModel, MenuEntry } from "../bridge/menu";
+import { canonicalAccelerator, eventAccelerator } from "../app/menu/keyOwners";
+
 export interface Question {
   cmd: string;
   args: Record<string, unknown>;
@@ -24,6 +27,8 @@ export interface ScriptedHost {
   quit: boolean;
   destroyed: boolean;
   title: string | null;
+  /** The last menu bar the page installed. */
+  menu: unknown;
   /** Delivers a host event to the page's listeners. */
   emit(event: string, payload: unknown): void;
   listening(event: string): number;
@@ -47,6 +52,7 @@ export function installScriptedHost(): ScriptedHost {
     quit: false,
     destroyed: false,
     title: null,
+    menu: null,
     emit(event, payload) {
       for (const h of [...(listeners.get(event) ?? [])]) h({ event, payload });
     },
@@ -114,6 +120,10 @@ export function installScriptedHost(): ScriptedHost {
     "plugin:window|inner_size": () => ({ width: 1080, height: 810 }),
     "plugin:window|outer_position": () => ({ x: 0, y: 0 }),
     window_size_save: () => null,
+    "plugin:menu|set_app_menu": ({ menu }) => {
+      host.menu = menu;
+      return null;
+    },
   };
 
   const invoke = async (cmd: string, args: Record<string, unknown> = {}) => {
@@ -136,11 +146,53 @@ export function installScriptedHost(): ScriptedHost {
   };
 
   Object.defineProperty(window, "__QRL_HOST__", { value: { invoke, listen }, configurable: true, writable: true });
+  installAccelerators(host);
   return host;
+}
+
+/** Item ids by the accelerators the installed menu answers itself. */
+function menuKeys(menu: unknown): Map<string, string> {
+  const keys = new Map<string, string>();
+  const walk = (entries: MenuEntry[]) => {
+    for (const e of entries) {
+      if (e.kind === "submenu") walk(e.items);
+      else if (e.kind === "item" && e.accelerator && e.keyOwner === "menu") keys.set(canonicalAccelerator(e.accelerator), e.id);
+    }
+  };
+  walk((menu as MenuBarModel | null)?.menus ?? []);
+  return keys;
+}
+
+let removeAccelerators: (() => void) | null = null;
+
+/**
+ * The native host shows each key to the page first; a key the page leaves alone that matches an
+ * installed accelerator activates that menu item. The check runs after every page listener.
+ */
+function installAccelerators(host: ScriptedHost): void {
+  removeAccelerators?.();
+  const last = (e: Event) => {
+    const ke = e as KeyboardEvent;
+    if (ke.defaultPrevented) return;
+    const accel = eventAccelerator(ke);
+    const id = accel === null ? undefined : menuKeys(host.menu).get(accel);
+    if (id === undefined) return;
+    ke.preventDefault();
+    host.emit("menu-activated", { id });
+  };
+  // Added while the key is on its way, so it runs after the listeners the page has added.
+  const first = () => window.addEventListener("keydown", last, { once: true });
+  window.addEventListener("keydown", first, true);
+  removeAccelerators = () => {
+    window.removeEventListener("keydown", first, true);
+    window.removeEventListener("keydown", last);
+  };
 }
 
 /** Removes the scripted host. */
 export function removeScriptedHost(): void {
+  removeAccelerators?.();
+  removeAccelerators = null;
   delete (window as { __QRL_HOST__?: unknown }).__QRL_HOST__;
 }
 

@@ -4,6 +4,7 @@
 import { useEffect } from "react";
 import { inDesktopHost } from "../../bridge/host";
 import { platform } from "../../bridge/os";
+import { menuOwnsKey } from "../menu/keyOwners";
 import { matchesKey } from "./keys";
 import type { AppCommand } from "./registry";
 
@@ -33,6 +34,8 @@ export function useKeyCommands(commands: readonly AppCommand[]): void {
       });
     }
     const onKey = (e: KeyboardEvent) => {
+      // A key the installed menu answers is the menu's alone.
+      if (menuOwnsKey(e)) return;
       const command = commandForKey(commands, e, isMac);
       if (command === null) return;
       e.preventDefault();
