@@ -1,6 +1,12 @@
 import { AppShell } from "./AppShell";
+import { PrintRoot } from "../print/PrintRoot";
 
 /** The page's root, mounted once into the element with id "root". */
 export function AppRoot() {
-  return <AppShell />;
+  return (
+    <>
+      <AppShell />
+      <PrintRoot />
+    </>
+  );
 }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useRef } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { inDesktopHost } from "../bridge/host";
 import { readClipboardText } from "../bridge/clipboard";
 import { platform } from "../bridge/os";
@@ -32,6 +32,8 @@ import { shortcutCommand, type ShortcutCommand } from "./frame/shortcuts";
 import { holdSubscription } from "../bridge/subscription";
 import { windowTitle } from "./frame/windowTitle";
 import { fitZoom } from "./frame/zoomFit";
+import { ExportDialog } from "./dialogs/ExportDialog";
+import { runPdfExport } from "../workflows/pdfExport";
 
 const screenVars = manuscriptCssVars();
 
@@ -69,6 +71,8 @@ export function AppShell() {
   const exporting = useAppStore((s) => s.exporting);
   const edited = useAppStore(selectEdited);
   const setText = useAppStore((s) => s.setText);
+  const hasCastSheet = useAppStore((s) => s.castSheet.pages.length > 0);
+  const [exportOpen, setExportOpen] = useState(false);
 
   const initialText = useRef(appStore.getState().text);
   const editor = useRef<EditorHandle | null>(null);
@@ -157,6 +161,17 @@ export function AppShell() {
   useEffect(() => {
     document.body.classList.toggle("qrl-exporting", exporting);
   }, [exporting]);
+
+  // 9: Cmd/Ctrl+E opens the export dialog.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!(e.metaKey || e.ctrlKey) || e.shiftKey || (e.key !== "e" && e.key !== "E")) return;
+      e.preventDefault();
+      if (!appStore.getState().exporting) setExportOpen(true);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
 
   // 10: Cmd/Ctrl with a digit inserts a snippet in the script view.
   useEffect(() => {
@@ -298,6 +313,19 @@ export function AppShell() {
   return (
     <div className="qrl-app-shell flex h-full flex-col">
       <div className="qrl-workspace relative flex min-h-0 flex-1">
+        {exportOpen ? (
+          <ExportDialog
+            hasCastSheet={hasCastSheet}
+            wordAndTextAvailable={false}
+            onExportPdf={(layout, cover, cast) => {
+              setExportOpen(false);
+              void runPdfExport(layout, cover, cast);
+            }}
+            onExportWord={() => setExportOpen(false)}
+            onExportTxt={() => setExportOpen(false)}
+            onCancel={() => setExportOpen(false)}
+          />
+        ) : null}
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
