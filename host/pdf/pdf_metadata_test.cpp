@@ -58,7 +58,7 @@ TEST(PdfText, XmlEscapeAndTrim) {
     std::string escaped;
   };
   std::vector<Case> dropped = {
-      {std::string("A\x01" "B\x1F" "\0" "C", 5), "ABC"},
+      {std::string("A\x01" "B\x1F" "\0" "C", 6), "ABC"},
       {"\t\n\r kept", "\t\n\r kept"},
       {"\x7F\xC2\x85 kept", "\x7F\xC2\x85 kept"},          // DEL and NEL are allowed in XML 1.0
       {"x\xEF\xBF\xBEy\xEF\xBF\xBF\xEF\xBF\xBDz", "xy\xEF\xBF\xBDz"},  // U+FFFE, U+FFFF go; U+FFFD stays

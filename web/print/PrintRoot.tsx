@@ -5,7 +5,7 @@ import { useAppStore } from "../store";
 import { useTranslate } from "../i18n/translate";
 import { allSuffixes, type CastMember } from "../model/records";
 import { assignHighlightColors, charactersWithCast } from "../manuscript/derived";
-import { pdfLayouts, printVariables, type SheetSpec } from "./layouts";
+import { pdfLayouts, printPageVariables, printVariables, type SheetSpec } from "./layouts";
 import {
   type PlacedSheet,
   type PlacedSlot,
@@ -27,6 +27,7 @@ interface BodyPageProps {
   index: number;
   role: PlacedSlot["role"];
   perSheet: number;
+  scale: number;
   title: string;
   labels: string;
   /** Scene label of each scene entry of this page, in order. */
@@ -34,13 +35,14 @@ interface BodyPageProps {
   highlights: Highlights;
 }
 
-const BodyPage = memo(function BodyPage({ page, index, role, perSheet, title, labels, sceneNumbers, highlights }: BodyPageProps) {
+const BodyPage = memo(function BodyPage({ page, index, role, perSheet, scale, title, labels, sceneNumbers, highlights }: BodyPageProps) {
   const n = index + 1;
   let k = 0;
+  const vars = useMemo(() => (scale === 1 ? undefined : printPageVariables(scale)), [scale]);
   const classes = ["qrl-print-page"];
   if (role === "right" || role === "left") classes.push("qrl-print-page--spread", `qrl-print-page--${role}`);
   return (
-    <div className={classes.join(" ")}>
+    <div className={classes.join(" ")} style={vars}>
       {role === null ? (
         <div className="qrl-page-header">
           <span>{n % 2 === 1 ? labels : title}</span>
@@ -83,19 +85,20 @@ function Sheet({
   return (
     <div className="qrl-pdf-sheet" style={{ width: `${spec.sheetW}mm`, height: `${spec.sheetH}mm` }}>
       {sheet.slots.map((placed, t) => (
+        // The slot takes the scaled size on the sheet. A manuscript page is laid out at that size; the
+        // title page and cast pages are drawn at their own size and scaled from the top-left corner.
         <div
           key={t}
           className="qrl-pdf-slot"
-          style={{
-            left: `${placed.left}mm`,
-            top: `${placed.top}mm`,
-            width: `${placed.width}mm`,
-            height: "257mm",
-            transform: s === 1 ? undefined : `scale(${s})`,
-            transformOrigin: "top left",
-          }}
+          style={{ left: `${placed.left}mm`, top: `${placed.top}mm`, width: `${placed.width * s}mm`, height: `${257 * s}mm` }}
         >
-          {render(placed)}
+          {placed.slot.kind === "body" || s === 1 ? (
+            render(placed)
+          ) : (
+            <div style={{ width: `${placed.width}mm`, height: "257mm", transform: `scale(${s})`, transformOrigin: "top left" }}>
+              {render(placed)}
+            </div>
+          )}
         </div>
       ))}
       {sheet.spread ? (
@@ -186,6 +189,7 @@ function PrintSheets() {
             index={slot.index}
             role={placed.role}
             perSheet={spec.perSheet}
+            scale={spec.scale}
             title={title}
             labels={pageLabels[slot.index]}
             sceneNumbers={sceneNumbersByPage[slot.index]}

@@ -45,17 +45,25 @@ export function isPdfLayoutId(id: unknown): id is PdfLayoutId {
 
 /** The custom properties of the print root: the screen grid's, with the page lengths in millimetres. */
 export function printVariables(): Record<string, string> {
+  return printPageVariables(1);
+}
+
+/** The page lengths of a manuscript page laid out at `scale` times its size. */
+export function printPageVariables(scale: number): Record<string, string> {
   const cells = 33;
   const cols = 17;
+  const mm = (v: number) => `${v * scale}mm`;
   return {
     ...manuscriptCssVars(),
-    "--qrl-pg-top": `${printPageMm.top}mm`,
-    "--qrl-pg-bottom": `${printPageMm.bottom}mm`,
-    "--qrl-pg-side": `${printPageMm.side}mm`,
-    "--qrl-edge": `${printPageMm.edge}mm`,
-    "--qrl-font": `${printColumnHeightMm / cells}mm`,
-    "--qrl-col-h": `${printColumnHeightMm}mm`,
-    "--qrl-page-w": `${printTextWidthMm}mm`,
+    "--qrl-s": `${scale}`,
+    "--qrl-pg-top": mm(printPageMm.top),
+    "--qrl-pg-bottom": mm(printPageMm.bottom),
+    "--qrl-pg-side": mm(printPageMm.side),
+    "--qrl-edge": mm(printPageMm.edge),
+    "--qrl-font": mm(printColumnHeightMm / cells),
+    "--qrl-col-h": mm(printColumnHeightMm),
+    "--qrl-page-w": mm(printTextWidthMm),
     "--qrl-lh": `${(printTextWidthMm * cells) / (cols * printColumnHeightMm)}`,
+    "--qrl-scene-pad": mm(1.5),
   };
 }

@@ -1,0 +1,24 @@
+import { it } from "vitest";
+import { execFileSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { serializeProject } from "../web/model/project";
+import { freshDir, programsClosedAfterEach, scriptedDialogs, waitFor } from "./harness";
+import { sampleProject } from "./printScript";
+const launch = programsClosedAfterEach();
+it("shot", async () => {
+  const d = scriptedDialogs();
+  const file = join(freshDir(), "x.qrlproj");
+  writeFileSync(file, serializeProject(sampleProject()));
+  const app = await launch({ env: d.env, args: [file] });
+  await waitFor("shown", () => app.execute<boolean>(`return (document.querySelector(".ProseMirror")?.textContent ?? "").includes("行ってきます")`));
+  d.answer(join(freshDir(), "o.pdf"));
+  const id = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "Quorlin Writer"], { encoding: "utf8" }).trim().split("\n").at(-1)!;
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+e"]);
+  await app.click("input[name=pdfLayout][value=a4-2up]");
+  await app.click("[role=dialog] .justify-end button:last-child");
+  await waitFor("print root", () => app.execute<boolean>(`return !!document.querySelector(".qrl-print-root")`));
+  const info = await app.execute(`const pm = document.querySelector(".qrl-print-page .ProseMirror"); const cs = getComputedStyle(pm); const line = pm.querySelector(".pm-line--action"); return [cs.fontSize, cs.lineHeight, cs.getPropertyValue("--qrl-font"), getComputedStyle(line).fontSize, line.getBoundingClientRect().width, pm.getBoundingClientRect().width]`);
+  console.log("INFO", JSON.stringify(info));
+}, 60000);
