@@ -40,7 +40,7 @@ async function exportThroughDialog(app: Program, layout: string, boxes: { cover?
   await app.click("[role=dialog] .justify-end button:last-child");
 }
 
-/** The editor's columns on screen, in reading order: how many characters each holds (a tate-chu-yoko run counts once). */
+/** The editor's columns on screen, in reading order: how many characters each holds. */
 function screenColumns(app: Program): Promise<number[] | null> {
   return app.execute<number[] | null>(`
     const count = (node) => {
@@ -48,7 +48,6 @@ function screenColumns(app: Program): Promise<number[] | null> {
       const walk = (el) => {
         for (const c of el.childNodes) {
           if (c.nodeType === 3) n += [...c.data].filter((ch) => !/[\\s\\u200b\\u3000]/.test(ch)).length;
-          else if (c.nodeType === 1 && c.classList.contains("pm-tcy")) n += 1;
           else if (c.nodeType === 1) walk(c);
         }
       };
@@ -86,12 +85,15 @@ interface Glyph {
   x: number;
   y: number;
   w: number;
+  /** Characters in the word (a tate-chu-yoko run is one word). */
+  n: number;
 }
 
 /** Every word pdftotext finds on a page, with its centre and width in points. */
 function pageGlyphs(file: string, page: number): Glyph[] {
   const xml = execFileSync("pdftotext", ["-bbox", "-f", String(page), "-l", String(page), file, "-"], { encoding: "utf8" });
-  return [...xml.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">/g)].map((m) => ({
+  return [...xml.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</g)].map((m) => ({
+    n: [...m[5].replace(/&[a-z]+;/g, "x")].length,
     x: (Number(m[1]) + Number(m[3])) / 2,
     y: (Number(m[2]) + Number(m[4])) / 2,
     w: Number(m[3]) - Number(m[1]),
@@ -122,16 +124,15 @@ function printedColumns(file: string, layout: string, firstSheet: number, bodyPa
     const width = (g.perSheet === 2 && !solo ? 166 : 182) * g.s * ptPerMm;
     const top = (g.q + g.s * 83) * ptPerMm + 3 * cell;
     const bottom = (g.q + g.s * (83 + 151)) * ptPerMm;
-    const xs = pageGlyphs(file, sheet)
+    const glyphs = pageGlyphs(file, sheet)
       .filter((gl) => gl.x > left && gl.x < left + width && gl.y > top && gl.y < bottom && gl.w > 0.8 * cell)
-      .map((gl) => gl.x)
-      .sort((a, b) => b - a);
+      .sort((a, b) => b.x - a.x);
     const cols: number[] = [];
     let last = Number.POSITIVE_INFINITY;
-    for (const x of xs) {
-      if (last - x > cell / 2) cols.push(0);
-      cols[cols.length - 1]++;
-      last = x;
+    for (const gl of glyphs) {
+      if (last - gl.x > cell / 2) cols.push(0);
+      cols[cols.length - 1] += gl.n;
+      last = gl.x;
     }
     pages.push(cols);
   }
