@@ -114,6 +114,14 @@ export function installScriptedHost(): ScriptedHost {
     "plugin:window|inner_size": () => ({ width: 1080, height: 810 }),
     "plugin:window|outer_position": () => ({ x: 0, y: 0 }),
     window_size_save: () => null,
+    // The PDF goes where asked unless a failure is set for that path (as for text files).
+    export_pdf: ({ path, rects }) => {
+      const failure = host.failWrites.get(String(path));
+      if (failure !== undefined) throw failure;
+      if (!Array.isArray(rects) || rects.length === 0) throw "no pages to export";
+      host.files.set(String(path), "%PDF-1.5");
+      return null;
+    },
   };
 
   const invoke = async (cmd: string, args: Record<string, unknown> = {}) => {
