@@ -3,6 +3,7 @@
 import { memo, useMemo } from "react";
 import { useAppStore } from "../store";
 import { useTranslate } from "../i18n/translate";
+import { Hourglass } from "lucide-react";
 import { allSuffixes, type CastMember } from "../model/records";
 import { assignHighlightColors, charactersWithCast } from "../manuscript/derived";
 import { pdfLayouts, printPageVariables, printVariables, type SheetSpec } from "./layouts";
@@ -136,7 +137,7 @@ function ExportBusy() {
   const t = useTranslate();
   return (
     <div className="qrl-export-busy" role="status" aria-live="polite">
-      <span className="qrl-export-busy__spinner" aria-hidden="true" />
+      <Hourglass className="h-4 w-4" aria-hidden="true" />
       <span>{t("PDFを書き出しています…")}</span>
     </div>
   );

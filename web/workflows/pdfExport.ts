@@ -118,3 +118,14 @@ async function exportToPath(path: string, layoutId: PdfLayoutId, includeCover: b
   // The editor is back behind the message.
   if (failure !== null) await showError(translateNow("PDF出力エラー"), failure);
 }
+
+declare global {
+  interface Window {
+    __qrlPdfExport?: { run: typeof runPdfExport; timings: typeof lastPdfExportTimings };
+  }
+}
+
+// The benchmark drives the export from WebDriver, as the export dialog would.
+if (typeof navigator !== "undefined" && navigator.webdriver === true) {
+  window.__qrlPdfExport = { run: runPdfExport, timings: lastPdfExportTimings };
+}
