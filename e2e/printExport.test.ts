@@ -250,8 +250,12 @@ describe("PDF export from the window", () => {
     // Every change of the frame's export state is recorded from here on.
     await app.execute(`
       window.__exportSeen = [];
-      new MutationObserver(() => window.__exportSeen.push(document.body.classList.contains("qrl-exporting")))
-        .observe(document.body, { attributes: true, attributeFilter: ["class"] });`);
+      let last = document.body.classList.contains("qrl-exporting");
+      new MutationObserver(() => {
+        const now = document.body.classList.contains("qrl-exporting");
+        if (now !== last) window.__exportSeen.push(now);
+        last = now;
+      }).observe(document.body, { attributes: true, attributeFilter: ["class"] });`);
 
     d.answer(null);
     await exportThroughDialog(app, "a4");
@@ -267,7 +271,7 @@ describe("PDF export from the window", () => {
     await waitFor("error dialog", () => d.questions().some((q) => q.type === "message"), 60_000);
     expect(d.questions().at(-1)).toMatchObject({ type: "message", kind: "error", title: "PDF出力エラー", message: "No such file or directory (os error 2)" });
     await waitFor("editor back", () => frameIsBack(app));
-    expect(await app.execute<boolean[]>(`return window.__exportSeen.filter((x, i, a) => i === 0 || x !== a[i - 1])`)).toEqual([true, false]);
+    expect(await app.execute<boolean[]>(`return window.__exportSeen`)).toEqual([true, false]);
     expect(readdirSync(dir)).toEqual([]);
     expect(existsSync(blocked)).toBe(false);
   }, 120_000);
