@@ -81,20 +81,27 @@ QPDFObjectHandle encode_pdf_text(std::string_view utf8) {
 std::string xml_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t at = i;
+    char32_t c = next_code_point(text, i);
+    // XML 1.0 has no way to carry these, escaped or not; a title pasted with one would make the
+    // packet unreadable to every XMP reader.
+    bool allowed = c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
+                   (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    if (!allowed) continue;
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      default: out += c;
+      default: out.append(text.substr(at, i - at));
     }
   }
   return out;
 }
 
 std::string xmp_packet(const PdfMeta& meta) {
-  std::string title = meta.title ? trim_text(*meta.title) : std::string();
-  std::string author = meta.author ? trim_text(*meta.author) : std::string();
+  std::string title = xml_escape(meta.title ? trim_text(*meta.title) : std::string());
+  std::string author = xml_escape(meta.author ? trim_text(*meta.author) : std::string());
   std::string date = xml_escape(meta.date_iso);
   std::string p;
   p += "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
@@ -106,10 +113,10 @@ std::string xmp_packet(const PdfMeta& meta) {
   p += "   <xmp:CreateDate>" + date + "</xmp:CreateDate>\n";
   p += "   <xmp:ModifyDate>" + date + "</xmp:ModifyDate>\n";
   if (!title.empty()) {
-    p += "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_escape(title) +
+    p += "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + title +
          "</rdf:li></rdf:Alt></dc:title>\n";
   }
-  p += "   <dc:creator><rdf:Seq><rdf:li>" + xml_escape(author) + "</rdf:li></rdf:Seq></dc:creator>\n";
+  p += "   <dc:creator><rdf:Seq><rdf:li>" + author + "</rdf:li></rdf:Seq></dc:creator>\n";
   p += "  </rdf:Description>\n";
   p += " </rdf:RDF>\n";
   p += "</x:xmpmeta>\n";

@@ -19,7 +19,8 @@ QPDFObjectHandle encode_pdf_text(std::string_view utf8);
 // The bytes `encode_pdf_text` stores for a text.
 std::string pdf_text_bytes(std::string_view utf8);
 
-// Escapes &, < and > for the XMP packet; quotes stay as they are.
+// Escapes &, < and > for the XMP packet and drops the characters XML 1.0 does not allow (control
+// characters but tab, line feed and carriage return; U+FFFE, U+FFFF); quotes stay as they are.
 std::string xml_escape(std::string_view text);
 
 // Removes surrounding Unicode white space (U+3000 included, common in Japanese titles).

@@ -53,6 +53,18 @@ TEST(PdfText, EncodesAsciiLiterallyAndOtherTextAsUtf16WithBom) {
 TEST(PdfText, XmlEscapeAndTrim) {
   EXPECT_EQ(xml_escape("A & B <C> \"q\" 'a'"), "A &amp; B &lt;C&gt; \"q\" 'a'");
   EXPECT_EQ(xml_escape("&lt;"), "&amp;lt;");
+  struct Case {
+    std::string text;
+    std::string escaped;
+  };
+  std::vector<Case> dropped = {
+      {std::string("A\x01" "B\x1F" "\0" "C", 6), "ABC"},
+      {"\t\n\r kept", "\t\n\r kept"},
+      {"\x7F\xC2\x85 kept", "\x7F\xC2\x85 kept"},          // DEL and NEL are allowed in XML 1.0
+      {"x\xEF\xBF\xBEy\xEF\xBF\xBF\xEF\xBF\xBDz", "xy\xEF\xBF\xBDz"},  // U+FFFE, U+FFFF go; U+FFFD stays
+      {"台\x0B本 & 𠮷", "台本 &amp; 𠮷"},
+  };
+  for (const auto& c : dropped) EXPECT_EQ(xml_escape(c.text), c.escaped) << c.text;
   EXPECT_EQ(trim_text("  脚本 \t\n"), "脚本");
   EXPECT_EQ(trim_text("\xE3\x80\x80全角\xE3\x80\x80"), "全角");  // U+3000 ideographic space
   EXPECT_EQ(trim_text(" a b "), "a b");
@@ -71,6 +83,7 @@ TEST(XmpPacket, LineByLine) {
       {meta(std::nullopt, std::nullopt), "", ""},
       {meta("Tom & <Jerry>", " 作者 "), "Tom &amp; &lt;Jerry&gt;", "作者"},
       {meta("夏の終わり", std::nullopt), "夏の終わり", ""},
+      {meta("夏の\x07終わり\x1B", "作\x0C者"), "夏の終わり", "作者"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(xmp_packet(c.meta), expected_packet(c.title_line, c.creator));

@@ -155,13 +155,13 @@ describe("the native menu in the desktop host", () => {
   it("is built in the store's language and rebuilt whole when the language changes", async () => {
     const store = await mountFrame();
     await act(() => settle(40));
-    expect(labels()).toEqual(["ファイル", "編集", "書式", "表示"]);
+    expect(labels()).toEqual(["ファイル", "編集", "書式", "表示", "ヘルプ"]);
     const builds = () => host.calls.filter((c) => c.cmd === "plugin:menu|set_app_menu").length;
     const before = builds();
     act(() => store.getState().setLangSetting("en"));
     await act(() => settle(40));
     expect(builds()).toBe(before + 1);
-    expect(labels()).toEqual(["File", "Edit", "Format", "View"]);
+    expect(labels()).toEqual(["File", "Edit", "Format", "View", "Help"]);
   });
 
   it("runs an activated item, but none while a page dialog or a composition is open", async () => {

@@ -32,3 +32,18 @@ describe("inDesktopHost", () => {
     await expect(host.invoke("nope")).rejects.toBe("Command nope not found");
   });
 });
+
+describe("writeByteFile", () => {
+  it("sends the bytes as a plain list of numbers and passes the host's error on", async () => {
+    const calls: unknown[] = [];
+    installHost(async (cmd, args) => {
+      calls.push([cmd, args]);
+      if (args?.path === "/") throw "Is a directory (os error 21)";
+      return null;
+    });
+    const { writeByteFile } = await import("./files");
+    await writeByteFile("/a.docx", Uint8Array.of(0, 80, 255));
+    expect(JSON.stringify(calls)).toBe('[["write_bytes",{"path":"/a.docx","bytes":[0,80,255]}]]');
+    await expect(writeByteFile("/", new Uint8Array())).rejects.toBe("Is a directory (os error 21)");
+  });
+});

@@ -21,3 +21,8 @@ export async function writeFile(path: string, content: string): Promise<void> {
 export async function readFileBytes(path: string): Promise<Uint8Array> {
   return Uint8Array.from(await invoke<number[]>("read_file_bytes", { path }));
 }
+
+/** Writes a whole file from bytes (sent as a plain list of numbers; the host writes a temporary file and renames it). */
+export async function writeByteFile(path: string, bytes: Uint8Array): Promise<void> {
+  await invoke("write_bytes", { path, bytes: Array.from(bytes) });
+}

@@ -37,6 +37,7 @@ export const menuLabels = {
   quit: { ja: "Quorlin Writerを終了する", en: "Quit Quorlin Writer" },
   pastePlain: { ja: "平文で貼り付け", en: "Paste as Plain Text" },
   find: { ja: "探す", en: "Find" },
+  export: { ja: "書き出し…", en: "Export…" },
   zoomIn: { ja: "拡大", en: "Zoom In" },
   zoomOut: { ja: "縮小", en: "Zoom Out" },
   zoomReset: { ja: "実際のサイズ", en: "Actual Size" },

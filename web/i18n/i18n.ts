@@ -228,6 +228,7 @@ export const englishMessages: Readonly<Record<string, string>> = {
   "無題": "Untitled",
   "保存エラー": "Save error",
   "PDF出力エラー": "PDF export error",
+  "PDFを書き出しています…": "Exporting the PDF…",
   "書き出しエラー": "Export error",
   "ファイル読み込みエラー": "File read error",
   "適切なファイル形式でありません。": "Unsupported file type.",

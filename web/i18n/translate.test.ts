@@ -68,8 +68,8 @@ describe("the English table", () => {
     expect(duplicates).toEqual([]);
   });
 
-  it("holds 275 entries", () => {
-    expect(Object.keys(englishMessages)).toHaveLength(275);
+  it("holds 276 entries", () => {
+    expect(Object.keys(englishMessages)).toHaveLength(276);
   });
 
   it("keeps the placeholders of each key in its English", () => {

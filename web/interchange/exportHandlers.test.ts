@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { encodeBody } from "../model/body";
 import { newDefaultSheetPage } from "../model/castSheet";
 import { newCastMember, newDefaultCover } from "../model/records";
-import { type ExportServices, type ExportSource, runTextExport, runWordExport, writeByteFile } from "./exportHandlers";
+import { type ExportServices, type ExportSource, runTextExport, runWordExport } from "./exportHandlers";
 import { buildWordDocument } from "./wordDocument";
 import { defaultWordExportOptions } from "./wordOptions";
 
@@ -116,14 +116,5 @@ describe("runTextExport", () => {
     const failing = services("/a.txt", { failWrite: "No such file or directory (os error 2)" });
     await runTextExport(failing.s);
     expect(failing.log.at(-1)).toBe("error Export error: No such file or directory (os error 2)");
-  });
-});
-
-describe("writeByteFile", () => {
-  it("sends the bytes as a plain list of numbers and passes the host's error on", async () => {
-    const calls: Array<[string, Record<string, unknown>]> = [];
-    await writeByteFile(async (cmd, args) => void calls.push([cmd, args]), "/a.docx", Uint8Array.of(0, 80, 255));
-    expect(JSON.stringify(calls)).toBe('[["write_bytes",{"path":"/a.docx","bytes":[0,80,255]}]]');
-    await expect(writeByteFile(() => Promise.reject("Is a directory (os error 21)"), "/", new Uint8Array())).rejects.toBe("Is a directory (os error 21)");
   });
 });

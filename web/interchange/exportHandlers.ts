@@ -20,9 +20,6 @@ export interface ExportSource {
   characterSuffixes: string[];
 }
 
-/** Calls a host command; rejects with the host's error text. */
-export type HostInvoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
-
 /** Everything the export flows need from the window, the store and the host. */
 export interface ExportServices {
   /** Closes the export dialog. */
@@ -47,11 +44,6 @@ export interface ExportServices {
 
 /** The title of the error dialog of both exports. */
 export const exportErrorTitle = "書き出しエラー";
-
-/** Writes the bytes as a whole file through the host's `write_bytes` command. */
-export async function writeByteFile(invoke: HostInvoke, path: string, bytes: Uint8Array): Promise<void> {
-  await invoke("write_bytes", { path, bytes: Array.from(bytes) });
-}
 
 /** A failure as the error dialog shows it: the host's text as it is, the page's own errors as "Error: …". */
 function failureText(e: unknown): string {

@@ -13,6 +13,8 @@ type Handler = (e: { event: string; payload: unknown }) => void;
 
 export interface ScriptedHost {
   files: Map<string, string>;
+  /** Files written as bytes. */
+  byteFiles: Map<string, Uint8Array>;
   /** Answers of dialogs in order: a label for a message box, a path (or null) for a chooser. */
   answers: unknown[];
   /** Every dialog shown, in order. */
@@ -42,6 +44,7 @@ export function installScriptedHost(): ScriptedHost {
   const heldCmds = new Set<string>();
   const host: ScriptedHost = {
     files: new Map(),
+    byteFiles: new Map(),
     answers: [],
     questions: [],
     calls: [],
@@ -90,6 +93,12 @@ export function installScriptedHost(): ScriptedHost {
       host.files.set(String(path), String(content));
       return null;
     },
+    write_bytes: ({ path, bytes }) => {
+      const failure = host.failWrites.get(String(path));
+      if (failure !== undefined) throw failure;
+      host.byteFiles.set(String(path), Uint8Array.from(bytes as number[]));
+      return null;
+    },
     recovery_write: ({ content }) => {
       host.recovery = String(content);
       return null;
@@ -122,6 +131,14 @@ export function installScriptedHost(): ScriptedHost {
     window_size_save: () => null,
     "plugin:menu|set_app_menu": ({ menu }) => {
       host.menu = menu;
+      return null;
+    },
+    // The PDF goes where asked unless a failure is set for that path (as for text files).
+    export_pdf: ({ path, rects }) => {
+      const failure = host.failWrites.get(String(path));
+      if (failure !== undefined) throw failure;
+      if (!Array.isArray(rects) || rects.length === 0) throw "no pages to export";
+      host.files.set(String(path), "%PDF-1.5");
       return null;
     },
   };

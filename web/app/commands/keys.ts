@@ -94,6 +94,9 @@ export function shortcutCommand(e: ShortcutKey, isMac: boolean): ShortcutCommand
 /** Cmd/Ctrl+F, on every platform. */
 export const findKey: KeyBinding = { mod: "either", chars: ["f", "F"], shift: false, alt: "any" };
 
+/** Cmd/Ctrl+E, on every platform. */
+export const exportKey: KeyBinding = { mod: "either", chars: ["e", "E"], shift: false, alt: "any" };
+
 /** Cmd/Ctrl with a digit, outside text fields. */
 export function snippetKey(digit: string): KeyBinding {
   return { mod: "either", chars: [digit], shift: false, alt: false, outsideTextFields: true };

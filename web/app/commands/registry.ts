@@ -10,7 +10,8 @@ import { type Language, translate } from "../../i18n/translate";
 import { snippetIndexForKey } from "../../model/records";
 import { appStore } from "../../store";
 import { openProject, requestQuit, saveProject, saveProjectAs, startNewProject } from "../../workflows/fileOps";
-import { findKey, type KeyBinding, keysOf, snippetKey } from "./keys";
+import { openExport } from "../dialogs/appDialogs";
+import { exportKey, findKey, type KeyBinding, keysOf, snippetKey } from "./keys";
 
 /** One command of the application. */
 export interface AppCommand {
@@ -99,6 +100,13 @@ export function createAppCommands(ctx: CommandContext): readonly AppCommand[] {
       keys: [findKey],
       enabled: () => true,
       run: () => store().setFind({ openSearch: true }),
+    },
+    {
+      id: "export",
+      label: labelled(menuLabels.export),
+      keys: [exportKey],
+      enabled: () => !store().exporting,
+      run: openExport,
     },
     ...digits.map(snippetCommand),
   ];

@@ -1,19 +1,22 @@
-// Which of the application-wide dialogs is open. The native menu's About item, the status bar's
-// preferences button and anything else that opens them call these functions.
+// Which of the application-wide dialogs is open. The native menu, the status bar's preferences button,
+// the export key and anything else that opens them call these functions.
 import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
 
 interface AppDialogsState {
   aboutOpen: boolean;
   preferencesOpen: boolean;
+  exportOpen: boolean;
 }
 
-export const appDialogs = createStore<AppDialogsState>()(() => ({ aboutOpen: false, preferencesOpen: false }));
+export const appDialogs = createStore<AppDialogsState>()(() => ({ aboutOpen: false, preferencesOpen: false, exportOpen: false }));
 
 export const openAbout = (): void => appDialogs.setState({ aboutOpen: true });
 export const closeAbout = (): void => appDialogs.setState({ aboutOpen: false });
 export const openPreferences = (): void => appDialogs.setState({ preferencesOpen: true });
 export const closePreferences = (): void => appDialogs.setState({ preferencesOpen: false });
+export const openExport = (): void => appDialogs.setState({ exportOpen: true });
+export const closeExport = (): void => appDialogs.setState({ exportOpen: false });
 
 export function useAppDialogs<T>(selector: (s: AppDialogsState) => T): T {
   return useStore(appDialogs, selector);

@@ -4,6 +4,7 @@ import { useMemo, useRef, useState, useSyncExternalStore, type ReactNode, type R
 import { defaultEditorContext, type EditorContext } from "../../editor/editorContext";
 import type { EditorHandle } from "../../editor/editorHandle";
 import { appStore, useAppStore } from "../../store";
+import { openPreferences } from "../dialogs/appDialogs";
 import { RubyDialog } from "../dialogs/RubyDialog";
 import { SuffixDialog } from "../dialogs/SuffixDialog";
 import type { AppMenuCallbacks } from "../menu/appMenu";
@@ -103,7 +104,7 @@ export function useFrameChrome(editor: RefObject<EditorHandle | null>, pastePlai
 
   return {
     toolbar: <FrameToolbar contexts={contexts} routes={routes} />,
-    statusBar: <StatusBar views={availableViews} />,
+    statusBar: <StatusBar views={availableViews} onOpenPreferences={openPreferences} />,
     dialogs,
     onScriptContext: contexts.setScript,
     onCoverContext: contexts.setCover,

@@ -16,6 +16,7 @@ import {
 import type { AppMenuCallbacks } from "../menu/appMenu";
 import { openColorMenuEvent } from "../toolbar/EditorToolbar";
 import type { FormatMark } from "../../model/body";
+import { openAbout, openExport } from "../dialogs/appDialogs";
 import { formattingRoute, type FormattingTarget } from "./formatting";
 
 /**
@@ -117,5 +118,9 @@ export function frameMenuCallbacks(routes: FrameRoutes, pastePlain: () => void):
     onZoomIn: zoom(1),
     onZoomOut: zoom(-1),
     onZoomReset: zoom(0),
+    onPrint: () => {
+      if (!appStore.getState().exporting) openExport();
+    },
+    onAbout: openAbout,
   };
 }

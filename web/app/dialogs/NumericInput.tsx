@@ -1,0 +1,80 @@
+// A digits-only number field: full-width digits from a Japanese input method are accepted, anything
+// else is dropped as it is typed, and the reported value always lies within [min, max].
+
+import { type InputHTMLAttributes, useEffect, useRef, useState } from "react";
+
+/** Full-width digits as ASCII, then everything that is not an ASCII digit removed. */
+export function digitsOnly(text: string): string {
+  return text.replace(/[０-９]/g, (d) => String.fromCharCode(d.charCodeAt(0) - 0xfee0)).replace(/[^0-9]/g, "");
+}
+
+export function clampNumber(value: number, min: number, max: number): number {
+  return Math.max(min, Math.min(max, value));
+}
+
+export interface NumericInputProps
+  extends Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "min" | "max" | "type"> {
+  value: number;
+  onChange: (value: number) => void;
+  min?: number;
+  max?: number;
+}
+
+export function NumericInput({ value, onChange, min = 0, max = Number.POSITIVE_INFINITY, ...rest }: NumericInputProps) {
+  const [shown, setShown] = useState(String(value));
+  const focused = useRef(false);
+  const composing = useRef(false);
+
+  // Outside changes wait while the writer is in the field.
+  useEffect(() => {
+    if (!focused.current) setShown(String(value));
+  }, [value]);
+
+  const commit = (raw: string) => {
+    const digits = digitsOnly(raw);
+    if (digits === "") {
+      setShown("");
+      return;
+    }
+    const n = Number(digits);
+    if (n > max) {
+      setShown(String(max));
+      onChange(max);
+      return;
+    }
+    setShown(digits);
+    onChange(clampNumber(n, min, max));
+  };
+
+  return (
+    <input
+      {...rest}
+      type="text"
+      inputMode="numeric"
+      value={shown}
+      onFocus={(e) => {
+        focused.current = true;
+        rest.onFocus?.(e);
+      }}
+      onCompositionStart={() => {
+        composing.current = true;
+      }}
+      onCompositionEnd={(e) => {
+        composing.current = false;
+        commit(e.currentTarget.value);
+      }}
+      onChange={(e) => {
+        if (composing.current) setShown(e.target.value);
+        else commit(e.target.value);
+      }}
+      onBlur={(e) => {
+        focused.current = false;
+        const digits = digitsOnly(shown);
+        const settled = digits === "" ? min : clampNumber(Number(digits), min, max);
+        setShown(String(settled));
+        onChange(settled);
+        rest.onBlur?.(e);
+      }}
+    />
+  );
+}
