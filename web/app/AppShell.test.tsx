@@ -14,6 +14,9 @@ beforeAll(() => {
   document.elementFromPoint = () => null;
 });
 
+// Each test imports the whole page afresh, which takes seconds on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 let host: ScriptedHost;
 
 beforeEach(() => {
