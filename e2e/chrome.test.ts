@@ -86,7 +86,7 @@ describe("the native menu bar", () => {
     await frameReady(app);
     const bar = await menuBar(app, "File");
     expect(bar.height).toBeGreaterThan(10);
-    expect(bar.menus.map((m) => m.label)).toEqual(["File", "Edit", "Format", "View"]);
+    expect(bar.menus.map((m) => m.label)).toEqual(["File", "Edit", "Format", "View", "Help"]);
     const file = bar.menus[0].items!;
     expect(file.find((i) => i.id === "save")).toMatchObject({ label: "Save", accelerator: "<Control>s", keyOwner: "menu" });
     expect(file.find((i) => i.id === "saveAs")).toMatchObject({ label: "Save As...", accelerator: "<Control><Shift>s" });
@@ -120,7 +120,7 @@ describe("the native menu bar", () => {
     await app.execute(`localStorage.setItem("qrl.language", JSON.stringify("ja")); location.reload();`);
     await frameReady(app);
     const ja = await menuBar(app, "ファイル");
-    expect(ja.menus.map((m) => m.label)).toEqual(["ファイル", "編集", "書式", "表示"]);
+    expect(ja.menus.map((m) => m.label)).toEqual(["ファイル", "編集", "書式", "表示", "ヘルプ"]);
     expect(ja.menus[0].items!.find((i) => i.id === "saveAs")!.label).toBe("別名で保存");
   });
 

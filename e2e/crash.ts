@@ -394,12 +394,10 @@ export async function readOnlyDataFolder(intervalMinutes = 0.02): Promise<ReadOn
     out.recordWhileReadOnly = existsSync(recoveryFile(home));
     out.editorWorks = (await editorText(app)) === typed;
 
-    // Save elsewhere: Save As through the save dialog's answer, with Ctrl+Shift+S as the writer presses it.
+    // Save elsewhere: the menu's Save As, answered by the save dialog's script.
     const elsewhere = join(freshDir("qrl-save-"), "ro.qrlproj");
     d.answer(elsewhere);
-    await app.execute(
-      `window.dispatchEvent(new KeyboardEvent("keydown", { key: "S", code: "KeyS", ctrlKey: true, shiftKey: true, bubbles: true }))`,
-    );
+    await app.invoke("plugin:menu|activate", { id: "saveAs" });
     out.savedElsewhere = await waitFor("saved elsewhere", () => existsSync(elsewhere) && recordScriptText(JSON.stringify({ content: readFileSync(elsewhere, "utf8") })) === typed, 10_000)
       .then(() => true)
       .catch(() => false);

@@ -26,6 +26,7 @@ async function openSample(opts: { env: Record<string, string>; dataHome?: string
   await waitFor("script shown", () =>
     app.execute<boolean>(`return (document.querySelector(".qrl-app-shell .ProseMirror")?.textContent ?? "").includes("行ってきます")`),
   );
+  await app.loadEditorBench();
   return app;
 }
 
@@ -177,8 +178,8 @@ describe("PDF export from the window", () => {
   it.each(layouts)("$layout: title page, cast page and manuscript pages that break as on screen", async ({ layout, size }) => {
     const d = scriptedDialogs();
     const app = await openSample({ env: d.env });
-    const screen = await screenColumns(app);
-    expect(screen, "every line is drawn on screen").not.toBeNull();
+    // Lines far from the screen are drawn once the editor has measured its viewport.
+    const screen = await waitFor("every line drawn on screen", () => screenColumns(app));
     const bodyPages = await app.execute<number>(`return window.__qrlEditorBench.pageCount()`);
     expect(bodyPages).toBeGreaterThanOrEqual(3);
 
