@@ -5,7 +5,11 @@ import { manuscriptCssVars } from "../manuscript/grid";
 import { appStore, useAppStore } from "../store";
 import { createAppCommands } from "./commands/registry";
 import { useKeyCommands } from "./commands/useKeyCommands";
+import { FindOverlay } from "./find/FindOverlay";
+import { RenameOverlays } from "./frame/RenameOverlays";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
+import { useRenameFlow } from "./hooks/useRenameFlow";
+import { MainSidebar } from "./sidebar/MainSidebar";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorBenchHooks } from "./hooks/useEditorBenchHooks";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
@@ -23,6 +27,7 @@ export function AppShell() {
   const zoom = useAppStore((s) => s.zoom);
   const activeView = useAppStore((s) => s.activeView);
   const setText = useAppStore((s) => s.setText);
+  const setFind = useAppStore((s) => s.setFind);
 
   const initialText = useRef(appStore.getState().text);
   const editor = useRef<EditorHandle | null>(null);
@@ -31,6 +36,7 @@ export function AppShell() {
   const scaler = useRef<HTMLDivElement>(null);
   const paper = useRef<HTMLDivElement>(null);
   const commands = useMemo(() => createAppCommands({ editor: () => editor.current }), []);
+  const rename = useRenameFlow(editor);
 
   usePaperScaling(paper, scaler);
   useZoomFit({ screen, column, paper });
@@ -50,6 +56,16 @@ export function AppShell() {
   return (
     <div className="qrl-app-shell flex h-full flex-col">
       <div className="qrl-workspace relative flex min-h-0 flex-1">
+        {(activeView === "body" || activeView === "graph") && (
+          <MainSidebar
+            mode={activeView === "graph" ? "graph" : "body"}
+            onJump={(i) => editor.current?.goToBlock(i)}
+            onRenameCharacter={rename.onRenameCharacter}
+            onRunSnippet={(s) => editor.current?.insertSnippet(s.type, s.text)}
+          />
+        )}
+        <RenameOverlays flow={rename} />
+        <FindOverlay editor={editor} />
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
@@ -60,7 +76,12 @@ export function AppShell() {
               <div className="qrl-paper-scaler" ref={scaler}>
                 <div className="qrl-paper" ref={paper} style={{ zoom }}>
                   <SheetBackgrounds />
-                  <ProseEditor ref={setHandle} initialText={initialText.current} onChange={setText} />
+                  <ProseEditor
+                    ref={setHandle}
+                    initialText={initialText.current}
+                    onChange={setText}
+                    onSearchState={(r) => setFind({ matchCount: r.count, matchIndex: r.current })}
+                  />
                 </div>
               </div>
             </div>

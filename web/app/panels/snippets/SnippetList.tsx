@@ -7,6 +7,7 @@ import { LineTypeIcon, SettingsIcon } from "../../sidebar/icons";
 import { headerButtonClass, SidebarSection } from "../../sidebar/SidebarSection";
 import { SnippetEditorDialog } from "./SnippetEditorDialog";
 import { SnippetOrderDialog } from "./SnippetOrderDialog";
+import { SnippetTitle } from "./SnippetTitle";
 
 export interface SnippetListProps {
   onRun: (snippet: Snippet) => void;
@@ -14,17 +15,6 @@ export interface SnippetListProps {
   onToggleCollapsed?: () => void;
   style?: React.CSSProperties;
   sectionRef?: React.Ref<HTMLElement>;
-}
-
-/** A snippet's title line (its label, or its text without one) and, under a label, its text. */
-export function SnippetTitle({ snippet }: { snippet: Pick<Snippet, "label" | "text"> }) {
-  const label = snippet.label.trim();
-  return (
-    <span className="flex min-w-0 flex-col text-left">
-      <span className="truncate">{label || snippet.text}</span>
-      {label && <span className="truncate text-[0.6em] text-slate-600">{snippet.text}</span>}
-    </span>
-  );
 }
 
 /** The snippets pane: up to ten pieces of script, inserted by a click or by their shortcut. */

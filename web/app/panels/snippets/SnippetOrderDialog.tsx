@@ -5,7 +5,7 @@ import { Modal } from "../../dialogs/Modal";
 import { buttonClass, buttonRowClass, orderBoxClass } from "../../dialogs/looks";
 import { formatShortcutLabel } from "../../formatShortcutLabel";
 import { LineTypeIcon } from "../../sidebar/icons";
-import { SnippetTitle } from "./SnippetList";
+import { SnippetTitle } from "./SnippetTitle";
 
 export interface SnippetOrderDialogProps {
   snippets: readonly Snippet[];
