@@ -54,15 +54,10 @@ export function narrativeOccurrences(doc: PMNode, name: string): Match[] {
 
 /** Replaces the name in the narrative and marks each new text; null when the name is not there. */
 export function replaceNameInNarrativeTr(state: EditorState, name: string, newName: string): Transaction | null {
-  const found = narrativeOccurrences(state.doc, name);
-  const tr = replaceRangesTr(state, found, newName);
-  if (!tr) return null;
-  // assoc −1 puts a start in front of whatever was inserted there: the start of the new text.
-  const ranges = found.map(({ from }) => {
-    const start = tr.mapping.map(from, -1);
-    return [start, start + newName.length] as const;
-  });
-  return tr.setMeta(renameHighlightKey, { ranges } satisfies RenameHighlightMessage);
+  const done = replaceRangesTr(state, narrativeOccurrences(state.doc, name), newName);
+  if (!done) return null;
+  const ranges = done.starts.map((start) => [start, start + newName.length] as const);
+  return done.tr.setMeta(renameHighlightKey, { ranges } satisfies RenameHighlightMessage);
 }
 
 // ---- Character highlights ----

@@ -125,6 +125,18 @@ describe("search plugin", () => {
     expect(show(back).map((l) => l.replace("|", ""))).toEqual(["a:cat Cat", "d:CAT/a cat", "a:dog!"]);
   });
 
+  it.each([
+    { lines: ["a:ab x|y ab"], by: "abcd", want: ["a:abcd x|y abcd"] },
+    { lines: ["a:ab", "a:k|", "d:ab/ab"], by: "", want: ["a:", "a:k|", "d:/"] },
+    // A caret inside a replaced match stays inside the new text.
+    { lines: ["a:xa|by"], by: "Q", want: ["a:xQ|y"] },
+    { lines: ["a:[ab] ab"], by: "zz", want: ["a:[zz] zz"] },
+  ])("replace all by '$by' keeps the selection in $lines", ({ lines, by, want }) => {
+    let s = send(doc(lines), { kind: "set", term: "ab" });
+    s = apply(s, replaceAllTr(s, by));
+    expect(show(s)).toEqual(want);
+  });
+
   it("replace all of a thousand matches stays one step and positions stay valid", () => {
     const line = "ab-".repeat(100);
     let s = doc(Array.from({ length: 10 }, () => `a:${line}`));

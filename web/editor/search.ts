@@ -1,9 +1,10 @@
 // Find and replace: the find term, its matches in the script and the current one, shown as marks
 // that never change the document. Replace edits go through ordinary transactions.
 
-import type { Node as PMNode } from "prosemirror-model";
+import { Fragment, type Node as PMNode, Slice } from "prosemirror-model";
 import { closeHistory } from "prosemirror-history";
-import { type EditorState, Plugin, PluginKey, TextSelection, type Transaction } from "prosemirror-state";
+import { type EditorState, Plugin, PluginKey, Selection, TextSelection, type Transaction } from "prosemirror-state";
+import { ReplaceStep } from "prosemirror-transform";
 import { Decoration, DecorationSet } from "prosemirror-view";
 
 /** One match, in document positions (`to` exclusive). */
@@ -43,13 +44,16 @@ export function foldCase(text: string): string {
   return text.replace(/\u0130/g, "i").toLowerCase();
 }
 
-/** Calls `f` for every textblock with its text and the position where its content starts. */
-function eachTextblock(doc: PMNode, f: (node: PMNode, text: string, start: number) => void): void {
-  doc.descendants((node, pos) => {
-    if (!node.isTextblock) return true;
-    f(node, node.textContent, pos + 1);
-    return false;
-  });
+// Lines are persistent: a line untouched since the last search keeps its folded text.
+const foldedText = new WeakMap<PMNode, string>();
+
+function folded(node: PMNode): string {
+  let text = foldedText.get(node);
+  if (text === undefined) {
+    text = foldCase(node.textContent);
+    foldedText.set(node, text);
+  }
+  return text;
 }
 
 /** Case-insensitive, non-overlapping matches of `term` inside each textblock, in document order. */
@@ -58,10 +62,13 @@ export function findMatches(doc: PMNode, term: string): Match[] {
   if (!term) return out;
   const needle = foldCase(term);
   const n = needle.length;
-  eachTextblock(doc, (_node, text, start) => {
-    if (text.length < n) return;
-    const hay = foldCase(text);
+  doc.descendants((node, pos) => {
+    if (!node.isTextblock) return true;
+    if (node.content.size < n) return false;
+    const hay = folded(node);
+    const start = pos + 1;
     for (let i = hay.indexOf(needle); i >= 0; i = hay.indexOf(needle, i + n)) out.push({ from: start + i, to: start + i + n });
+    return false;
   });
   return out;
 }
@@ -144,23 +151,91 @@ export function replaceCurrentTr(state: EditorState, text: string): Transaction 
   return tr;
 }
 
-/** Replaces `ranges` (in document order) by `text` in one transaction, last first; one undo step. */
-export function replaceRangesTr(state: EditorState, ranges: readonly Match[], text: string): Transaction | null {
-  if (ranges.length === 0) return null;
-  const tr = state.tr;
-  for (let i = ranges.length - 1; i >= 0; i--) {
-    const { from, to } = ranges[i];
-    const marks = state.doc.resolve(from).marksAcross(state.doc.resolve(to)) ?? [];
-    if (text) tr.replaceWith(from, to, state.schema.text(text, marks));
-    else tr.delete(from, to);
+/** Replaces ranges inside one node, last first; `start` is where the node's content starts. */
+function rebuilt(node: PMNode, start: number, ranges: readonly Match[], text: string): PMNode {
+  if (node.isTextblock) {
+    let out = node;
+    for (let i = ranges.length - 1; i >= 0; i--) {
+      const from = ranges[i].from - start;
+      const to = ranges[i].to - start;
+      // The toolkit's rule: the new text carries the marks that run across the whole replaced range.
+      const marks = out.resolve(from).marksAcross(out.resolve(to)) ?? [];
+      out = out.replace(from, to, text ? new Slice(Fragment.from(node.type.schema.text(text, marks)), 0, 0) : Slice.empty);
+    }
+    return out;
   }
+  const children: PMNode[] = [];
+  let k = 0;
+  node.forEach((child, offset) => {
+    const childStart = start + offset + 1;
+    const end = childStart + child.content.size;
+    const mine: Match[] = [];
+    while (k < ranges.length && ranges[k].from <= end) mine.push(ranges[k++]);
+    children.push(mine.length ? rebuilt(child, childStart, mine, text) : child);
+  });
+  return node.copy(Fragment.fromArray(children));
+}
+
+/**
+ * Replaces `ranges` (in document order, each inside one textblock) by `text` in one transaction
+ * that is one undo step. The lines from the first range to the last are replaced in a single step:
+ * a step per match would cost a walk over the whole script for each of them. The selection keeps
+ * its place in the text; `starts` are where each new text begins.
+ */
+export function replaceRangesTr(
+  state: EditorState,
+  ranges: readonly Match[],
+  text: string,
+): { tr: Transaction; starts: number[] } | null {
+  if (ranges.length === 0) return null;
+  const doc = state.doc;
+  const nodes: PMNode[] = [];
+  let from = -1;
+  let to = -1;
+  let k = 0;
+  doc.forEach((line, offset) => {
+    const end = offset + line.nodeSize;
+    if (k >= ranges.length || ranges[k].from >= end) {
+      if (from >= 0 && k < ranges.length) nodes.push(line);
+      return;
+    }
+    if (from < 0) from = offset;
+    const mine: Match[] = [];
+    while (k < ranges.length && ranges[k].from < end) mine.push(ranges[k++]);
+    nodes.push(rebuilt(line, offset + 1, mine, text));
+    to = end;
+  });
+  const tr = state.tr.step(new ReplaceStep(from, to, new Slice(Fragment.fromArray(nodes), 0, 0)));
+  const starts: number[] = [];
+  let shift = 0;
+  for (const r of ranges) {
+    starts.push(r.from + shift);
+    shift += text.length - (r.to - r.from);
+  }
+  // Where a position of the old text stands in the new one.
+  const place = (p: number) => {
+    let d = 0;
+    for (let i = 0; i < ranges.length; i++) {
+      const r = ranges[i];
+      if (p <= r.from) break;
+      if (p < r.to) return starts[i] + Math.min(p - r.from, text.length);
+      d += text.length - (r.to - r.from);
+    }
+    return p + d;
+  };
+  const sel = state.selection;
+  tr.setSelection(
+    sel instanceof TextSelection
+      ? TextSelection.create(tr.doc, place(sel.anchor), place(sel.head))
+      : Selection.near(tr.doc.resolve(place(sel.from))),
+  );
   // Its own undo step, never merged with typing just before or after.
-  return closeHistory(tr);
+  return { tr: closeHistory(tr), starts };
 }
 
 /** The transaction that replaces every match, or null without matches. */
 export function replaceAllTr(state: EditorState, text: string): Transaction | null {
   const s = searchKey.getState(state);
   if (!s) return null;
-  return replaceRangesTr(state, s.matches, text);
+  return replaceRangesTr(state, s.matches, text)?.tr ?? null;
 }

@@ -3,6 +3,7 @@
 
 import { type RefObject, useEffect } from "react";
 import { createEditorBench } from "../../editor/editorBench";
+import { createFindBench } from "../find/findBench";
 import type { EditorHandle } from "../../editor/editorHandle";
 import { appStore } from "../../store";
 
@@ -14,7 +15,9 @@ export function useEditorBenchHooks(editor: RefObject<EditorHandle | null>): voi
       () => editor.current,
       () => appStore.getState().docDerived?.pageCount ?? 1,
     );
+    window.__qrlFindBench = createFindBench(() => editor.current);
     return () => {
+      delete window.__qrlFindBench;
       delete window.__qrlEditorBench;
     };
   }, [editor]);
