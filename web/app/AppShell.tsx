@@ -2,6 +2,7 @@ import { useCallback, useMemo, useRef } from "react";
 import type { EditorHandle } from "../editor/editorHandle";
 import { ProseEditor } from "../editor/ProseEditor";
 import { manuscriptCssVars } from "../manuscript/grid";
+import type { Snippet } from "../model/records";
 import { appStore, useAppStore } from "../store";
 import { createAppCommands } from "./commands/registry";
 import { useKeyCommands } from "./commands/useKeyCommands";
@@ -37,6 +38,13 @@ export function AppShell() {
   const paper = useRef<HTMLDivElement>(null);
   const commands = useMemo(() => createAppCommands({ editor: () => editor.current }), []);
   const rename = useRenameFlow(editor);
+  const sidebarActions = useMemo(
+    () => ({
+      onJump: (i: number) => editor.current?.goToBlock(i),
+      onRunSnippet: (s: Snippet) => editor.current?.insertSnippet(s.type, s.text),
+    }),
+    [],
+  );
 
   usePaperScaling(paper, scaler);
   useZoomFit({ screen, column, paper });
@@ -59,9 +67,9 @@ export function AppShell() {
         {(activeView === "body" || activeView === "graph") && (
           <MainSidebar
             mode={activeView === "graph" ? "graph" : "body"}
-            onJump={(i) => editor.current?.goToBlock(i)}
+            onJump={sidebarActions.onJump}
             onRenameCharacter={rename.onRenameCharacter}
-            onRunSnippet={(s) => editor.current?.insertSnippet(s.type, s.text)}
+            onRunSnippet={sidebarActions.onRunSnippet}
           />
         )}
         <RenameOverlays flow={rename} />

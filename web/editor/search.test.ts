@@ -1,4 +1,6 @@
 import { history, undo } from "prosemirror-history";
+import type { DecorationSet } from "prosemirror-view";
+import { decorationsKey, decorationsPlugin } from "./decorations";
 import type { EditorState, Transaction } from "prosemirror-state";
 import { describe, expect, it } from "vitest";
 import { ScreenplaySchema as schema } from "../manuscript/schema";
@@ -145,6 +147,25 @@ describe("search plugin", () => {
     s = apply(s, replaceAllTr(s, "xyz"));
     expect(show(s)[9].replace("|", "")).toBe("a:" + "xyz-".repeat(100));
     expect(searchReport(s)).toEqual({ count: 0, current: -1 });
+  });
+});
+
+describe("search marks", () => {
+  it("marks the matches of the lines drawn in full, and the current match wherever it is", () => {
+    let s = stateOf(["a:ab", "a:ab ab", "a:ab", "a:ab"], [decorationsPlugin(), searchPlugin()]);
+    s = s.apply(s.tr.setMeta(decorationsKey, { lo: 1, hi: 2 }));
+    s = send(s, { kind: "set", term: "ab" });
+    const marks = (st: EditorState) => {
+      const plugin = searchKey.get(st)!;
+      const set = plugin.props.decorations!.call(plugin, st) as DecorationSet;
+      return set.find().map((d) => `${d.from}:${(d as unknown as { type: { attrs: { class: string } } }).type.attrs.class}`);
+    };
+    expect(marks(s)).toEqual(["1:qrl-search-match qrl-search-current", "5:qrl-search-match", "8:qrl-search-match", "12:qrl-search-match"]);
+    s = send(s, { kind: "step", dir: -1 });
+    expect(marks(s)).toEqual(["5:qrl-search-match", "8:qrl-search-match", "12:qrl-search-match", "16:qrl-search-match qrl-search-current"]);
+    // Scrolled to the end: the marks follow the lines drawn.
+    s = s.apply(s.tr.setMeta(decorationsKey, { lo: 3, hi: 3 }));
+    expect(marks(s)).toEqual(["16:qrl-search-match qrl-search-current"]);
   });
 });
 

@@ -5,6 +5,7 @@ import { Fragment, type Node as PMNode, Slice } from "prosemirror-model";
 import { closeHistory } from "prosemirror-history";
 import { type EditorState, Plugin, PluginKey, Selection, TextSelection, type Transaction } from "prosemirror-state";
 import { ReplaceStep } from "prosemirror-transform";
+import { decorationsKey } from "./decorations";
 import { Decoration, DecorationSet } from "prosemirror-view";
 
 /** One match, in document positions (`to` exclusive). */
@@ -19,8 +20,6 @@ export interface SearchState {
   matches: Match[];
   /** Index into `matches`, −1 when there is none. */
   current: number;
-  /** The marks of the matches, without the current one's extra class. */
-  marks: DecorationSet;
 }
 
 export type SearchMessage =
@@ -32,7 +31,7 @@ export type SearchMessage =
 
 export const searchKey = new PluginKey<SearchState>("search");
 
-const emptyState: SearchState = { term: "", matches: [], current: -1, marks: DecorationSet.empty };
+const emptyState: SearchState = { term: "", matches: [], current: -1 };
 
 /**
  * Lower case that keeps every code unit in place. Only U+0130 changes length when lower-cased
@@ -73,13 +72,44 @@ export function findMatches(doc: PMNode, term: string): Match[] {
   return out;
 }
 
-const matchDeco = (m: Match) => Decoration.inline(m.from, m.to, { class: "qrl-search-match" });
-
 function withMatches(doc: PMNode, term: string, current: number | "keep", prevCurrent: number): SearchState {
   const matches = findMatches(doc, term);
   const count = matches.length;
   const cur = count === 0 ? -1 : current === "keep" ? Math.min(Math.max(prevCurrent, 0), count - 1) : current;
-  return { term, matches, current: cur, marks: DecorationSet.create(doc, matches.map(matchDeco)) };
+  return { term, matches, current: cur };
+}
+
+/** The document positions that lines lo to hi (both included) span. */
+function lineSpan(doc: PMNode, lo: number, hi: number): { from: number; to: number } {
+  let pos = 0;
+  let from = 0;
+  const last = Math.min(hi, doc.childCount - 1);
+  for (let i = 0; i <= last; i++) {
+    if (i === lo) from = pos;
+    pos += doc.child(i).nodeSize;
+  }
+  return { from, to: pos };
+}
+
+/**
+ * The marks shown: only those in the lines the page layout draws in full (the others are empty
+ * boxes that would not show them), and the current match wherever it is. A long script with
+ * thousands of matches then costs the view a few dozen marks per keystroke.
+ */
+function matchMarks(state: EditorState, s: SearchState): DecorationSet {
+  const vp = decorationsKey.getState(state)?.vp ?? null;
+  const span = vp ? lineSpan(state.doc, vp.lo, vp.hi) : { from: 0, to: state.doc.content.size };
+  const decos: Decoration[] = [];
+  for (let i = nextMatchFrom(s.matches, span.from); i >= 0 && i < s.matches.length; i++) {
+    const m = s.matches[i];
+    if (m.from >= span.to || (i === 0 && m.from < span.from)) break;
+    decos.push(Decoration.inline(m.from, m.to, { class: i === s.current ? "qrl-search-match qrl-search-current" : "qrl-search-match" }));
+  }
+  if (s.current >= 0) {
+    const m = s.matches[s.current];
+    if (m.from < span.from || m.from >= span.to) decos.push(Decoration.inline(m.from, m.to, { class: "qrl-search-match qrl-search-current" }));
+  }
+  return DecorationSet.create(state.doc, decos);
 }
 
 /** The index of the first match starting at or after `pos`, wrapping to the first; −1 without matches. */
@@ -94,6 +124,8 @@ export function nextMatchFrom(matches: readonly Match[], pos: number): number {
   }
   return lo < matches.length ? lo : 0;
 }
+
+const shown = new WeakMap<SearchState, { doc: PMNode; lo?: number; hi?: number; set: DecorationSet }>();
 
 /** The "search" plugin. */
 export function searchPlugin(): Plugin<SearchState> {
@@ -119,10 +151,14 @@ export function searchPlugin(): Plugin<SearchState> {
     props: {
       decorations(state) {
         const s = searchKey.getState(state);
-        if (!s || s.current < 0) return s?.marks;
-        const m = s.matches[s.current];
-        // The current match is drawn twice over: once as a match, once more with its own class.
-        return s.marks.add(state.doc, [Decoration.inline(m.from, m.to, { class: "qrl-search-match qrl-search-current" })]);
+        if (!s || s.matches.length === 0) return DecorationSet.empty;
+        // Asked on every update: the marks are built again only when the find or the drawn lines changed.
+        const vp = decorationsKey.getState(state)?.vp ?? null;
+        const hit = shown.get(s);
+        if (hit && hit.doc === state.doc && hit.lo === vp?.lo && hit.hi === vp?.hi) return hit.set;
+        const set = matchMarks(state, s);
+        shown.set(s, { doc: state.doc, lo: vp?.lo, hi: vp?.hi, set });
+        return set;
       },
     },
   });

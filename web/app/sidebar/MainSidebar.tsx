@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { useAppStore } from "../../store";
 import { useTranslate } from "../../store/translate";
 import { readSidebarPanes, writeSidebarPanes } from "../../store/settings";
@@ -24,8 +24,11 @@ function paneStyle(collapsed: boolean, size: number | null): React.CSSProperties
 
 const height = (el: Element | null | undefined) => (el ? el.getBoundingClientRect().height : 0);
 
-/** The sidebar of the script and graph views: characters, scenes and snippets with draggable dividers. */
-export function MainSidebar({ mode = "body", onJump, onRenameCharacter, onRunSnippet }: MainSidebarProps) {
+/**
+ * The sidebar of the script and graph views: characters, scenes and snippets with draggable
+ * dividers. Kept from re-rendering with the frame (which follows the find term keystroke by keystroke).
+ */
+export const MainSidebar = memo(function MainSidebar({ mode = "body", onJump, onRenameCharacter, onRunSnippet }: MainSidebarProps) {
   const t = useTranslate();
   const isJa = useAppStore((s) => s.isJa);
   const graphFocus = useAppStore((s) => s.graphFocus);
@@ -167,4 +170,4 @@ export function MainSidebar({ mode = "body", onJump, onRenameCharacter, onRunSni
       )}
     </aside>
   );
-}
+});
