@@ -8,7 +8,7 @@ import { Program, programPath, waitFor } from "../e2e/harness";
 import type { TypingSummary } from "../web/editor/editorBench";
 
 const PAGES = 200;
-const KEYS = 150;
+const KEYS = 100;
 const CHUNK = 25;
 const TERM = "駅前ロータリー";
 

@@ -143,6 +143,7 @@ describe("the sidebar and the find bar", () => {
     await app.type("[data-find-field]", "\uE007\uE007");
     await waitFor("counter 3/N", async () => (await counter(app)) === `3/${total}`);
     expect(await waitFor("current match in view", () => inView(app, ".qrl-search-current"))).toBe(true);
+    await app.screenshot("find-bar.png");
     // Back past the first match: the last one, at the far end of the script, is scrolled to.
     await app.type("[data-find-field]", "\uE008\uE007\uE007\uE007\uE000");
     await waitFor("counter N/N", async () => (await counter(app)) === `${total}/${total}`);

@@ -34,8 +34,6 @@ export interface FindBench {
   /** Highlights the given names (or none). */
   highlight(names: string[]): Promise<void>;
   closeFind(): Promise<void>;
-  /** Where a find keystroke's time goes: the plugin, the layout after it, the reveal, the frame. */
-  probe(terms: string[]): Promise<number[][]>;
 }
 
 const figures = (xs: number[]): Figures => {
@@ -147,31 +145,6 @@ export function createFindBench(handle: () => EditorHandle | null): FindBench {
       s.clearHighlightedCharacters();
       for (const n of names) s.toggleHighlightCharacter(n);
       await afterNextPaint();
-    },
-    async probe(terms) {
-      const e = editor();
-      const out: number[][] = [];
-      for (const term of terms) {
-        const t0 = performance.now();
-        e.view!.dispatch(e.view!.state.tr.setMeta(searchKey, { kind: "set", term }));
-        const t1 = performance.now();
-        void document.body.offsetHeight;
-        const t2 = performance.now();
-        (e as unknown as { revealCurrentMatch(): void }).revealCurrentMatch();
-        const t3 = performance.now();
-        const t4 = await afterNextPaint();
-        out.push([t1 - t0, t2 - t1, t3 - t2, t4 - t3]);
-      }
-      for (const term of terms) {
-        const t0 = performance.now();
-        appStore.getState().setFind({ searchTerm: term + "x" });
-        const t1 = performance.now();
-        await Promise.resolve();
-        const t2 = performance.now();
-        const t4 = await afterNextPaint();
-        out.push([-1, t1 - t0, t2 - t1, t4 - t2]);
-      }
-      return out;
     },
     async closeFind() {
       appStore.getState().setFind({ openSearch: false });
