@@ -14,5 +14,15 @@ export default defineConfig({
     target: "safari16",
     sourcemap: false,
     chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      // The measuring hooks are an entry of their own, which only a browser driver loads.
+      input: {
+        index: fileURLToPath(new URL("./web/index.html", import.meta.url)),
+        "bench-hooks": fileURLToPath(new URL("./web/testing/benchHooks.ts", import.meta.url)),
+      },
+      output: {
+        entryFileNames: (chunk) => (chunk.name === "bench-hooks" ? "bench-hooks.js" : "assets/[name]-[hash].js"),
+      },
+    },
   },
 });

@@ -5,8 +5,8 @@ import { existsSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { it } from "vitest";
-import { Program, programPath, repoRoot, waitFor } from "../e2e/harness";
-import { type TypingSummary, summarize } from "../web/editor/editorBench";
+import { Program, programPath, repoRoot } from "../e2e/harness";
+import { type TypingSummary, summarize } from "../web/testing/editorBench";
 
 const PAGES = 200;
 const OPEN_RUNS = 5;
@@ -76,7 +76,7 @@ async function measure(call: PageCall): Promise<void> {
 async function inWebKit(): Promise<void> {
   const app = await Program.launch();
   try {
-    await waitFor("editor", () => app.execute<boolean>("return !!window.__qrlEditorBench"));
+    await app.loadEditorBench();
     console.log("engine: WebKitGTK (real program)");
     await measure((expression) =>
       app.executeAsync(`const done = arguments[arguments.length - 1]; ${expression}.then(done, (e) => done(String(e)));`),
@@ -103,6 +103,7 @@ async function inChromium(): Promise<void> {
   try {
     const page = await context.newPage();
     await page.goto(server.resolvedUrls!.local[0]);
+    await page.evaluate(`import("/bench-hooks.js").then(() => true)`);
     await page.waitForFunction(() => !!window.__qrlEditorBench);
     console.log("engine: Chromium (stand-in; WebKit is the judge)");
     await measure((expression) => page.evaluate(expression));

@@ -5,7 +5,7 @@
 import { existsSync } from "node:fs";
 import { it } from "vitest";
 import { Program, programPath, waitFor } from "../e2e/harness";
-import type { TypingSummary } from "../web/editor/editorBench";
+import type { TypingSummary } from "../web/testing/editorBench";
 
 const PAGES = 200;
 const KEYS = 100;
@@ -85,7 +85,8 @@ it("find, replace and highlights on a 200-page script", async () => {
   }
   const app = await Program.launch();
   try {
-    await waitFor("benches", () => app.execute<boolean>("return !!window.__qrlFindBench && !!window.__qrlEditorBench"));
+    await app.loadEditorBench();
+    await waitFor("find bench", () => app.execute<boolean>("return !!window.__qrlFindBench"));
     console.log("engine: WebKitGTK (real program)");
     await measure((expression) =>
       app.executeAsync(`const done = arguments[arguments.length - 1]; ${expression}.then(done, (e) => done(String(e)));`),

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody, runTcyRanges, type Block } from "../web/model/body";
 import { breakColumns, columnCapacity, nameExtraCells, packPages, sheetPitch, columnsNeeded } from "../web/manuscript/grid";
 import { boxClass, buttonClass, overlayClass } from "../web/app/dialogs/looks";
-import { Program, waitFor } from "./harness";
+import { Program } from "./harness";
 
 interface MeasuredLine {
   cls: string;
@@ -97,7 +97,7 @@ let app: Program;
 
 beforeAll(async () => {
   app = await Program.launch();
-  await waitFor("editor", () => app.execute<boolean>("return !!window.__qrlEditorBench"));
+  await app.loadEditorBench();
 });
 
 afterAll(async () => {

@@ -146,6 +146,19 @@ export class Program {
     return this.command<T>("POST", "/execute/async", { script, args });
   }
 
+  /**
+   * Loads the editor's measuring hooks ("/bench-hooks.js", built beside the page but never loaded by
+   * it) and waits until they stand on `window.__qrlEditorBench`, which is once the editor is mounted.
+   */
+  async loadEditorBench(): Promise<void> {
+    const failure = await this.executeAsync<string | null>(
+      `const done = arguments[arguments.length - 1];
+       import("/bench-hooks.js").then(() => done(null), (e) => done(String(e)));`,
+    );
+    if (failure !== null) throw new Error(`bench hooks: ${failure}`);
+    await waitFor("editor", () => this.execute<boolean>("return !!window.__qrlEditorBench"));
+  }
+
   /** Calls a host command from the page; answers {ok} or {err}. */
   invoke(cmd: string, args?: Record<string, unknown>): Promise<InvokeAnswer> {
     return this.executeAsync<InvokeAnswer>(

@@ -9,7 +9,7 @@ import { countOccurrences, characterCounts } from "../web/manuscript/derived";
 import { decodeBody, encodeBody, type Block } from "../web/model/body";
 import { allSuffixes, newCastMember } from "../web/model/records";
 import { emptyDraftContent, newDraft, parseProject, serializeProject } from "../web/model/project";
-import { sampleScript } from "../web/editor/editorBench";
+import { sampleScript } from "../web/testing/editorBench";
 import { type Program, freshDir, programsClosedAfterEach, scriptedDialogs, waitFor } from "./harness";
 
 const launch = programsClosedAfterEach();
@@ -114,6 +114,7 @@ describe("the sidebar and the find bar", () => {
     writeFileSync(file, serializeProject({ title: "長い台本", author: "", drafts: [draft], activeId: draft.id, snippets: [] }));
 
     const app = await launch({ dataHome: home, env: d.env });
+    await app.loadEditorBench();
     await waitFor("frame", () => app.execute<boolean>(`return !!document.querySelector(".qrl-sidebar .ProseMirror, .qrl-app-shell .ProseMirror")`));
     d.answer(file);
     press("ctrl+o");

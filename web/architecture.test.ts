@@ -20,7 +20,7 @@ const allowed: Record<string, readonly string[]> = {
   print: ["model", "manuscript", "i18n", "lib"],
   interchange: ["model", "manuscript", "i18n", "lib"],
   app: ["model", "manuscript", "i18n", "store", "bridge", "editor", "workflows", "print", "interchange", "lib"],
-  ".": ["app"],
+  ".": ["app", "store"],
 };
 
 /** Test helpers may use any folder; no production folder may use them. */
@@ -52,7 +52,7 @@ const folderOf = (file: string) => {
   return parts.length === 1 ? "." : parts[0];
 };
 
-/** Every import between production files: [importer, imported, the names taken from bridge/host]. */
+/** Every import between production files (type-only ones included), and the names taken from bridge/host. */
 function productionImports(): { edges: [string, string][]; hostNames: [string, string][] } {
   const files = sourceFiles(webDir);
   const known = new Set(files);
@@ -95,10 +95,11 @@ describe("the page's folders", () => {
   });
 
   it("every folder is placed", () => {
-    const unplaced = [...new Set(edges.flat().map(folderOf))].filter((f) => f !== anything && !(f in allowed));
+    const unplaced = [...new Set(edges.flatMap(([a, b]) => [a, b]).map(folderOf))].filter((f) => f !== anything && !(f in allowed));
     expect(unplaced).toEqual([]);
   });
 
+  // Type-only imports count too: a circle of types is still two files that cannot be read apart.
   it("have no circle of files", () => {
     const next = new Map<string, string[]>();
     for (const [a, b] of edges) next.set(a, [...(next.get(a) ?? []), b]);

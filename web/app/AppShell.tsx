@@ -1,4 +1,5 @@
 import { useCallback, useMemo, useRef } from "react";
+import { setCurrentEditor } from "../editor/currentEditor";
 import type { EditorHandle } from "../editor/editorHandle";
 import { ProseEditor } from "../editor/ProseEditor";
 import { manuscriptCssVars } from "../manuscript/grid";
@@ -12,7 +13,6 @@ import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { useRenameFlow } from "./hooks/useRenameFlow";
 import { MainSidebar } from "./sidebar/MainSidebar";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
-import { useEditorBenchHooks } from "./hooks/useEditorBenchHooks";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
@@ -55,10 +55,10 @@ export function AppShell() {
   useKeyCommands(commands);
   useFileRoutes();
   useWindowTitle();
-  useEditorBenchHooks(editor);
 
   const setHandle = useCallback((handle: EditorHandle | null) => {
     editor.current = handle;
+    setCurrentEditor(handle);
   }, []);
 
   return (

@@ -5,13 +5,11 @@
 import { toggleMark } from "prosemirror-commands";
 import type { MarkType, Node as PMNode } from "prosemirror-model";
 import { type Command, type EditorState, Selection, TextSelection, type Transaction } from "prosemirror-state";
-import { type BlockType, nextSceneVariant, type SceneVariant } from "../model/body";
+import { type BlockType, type FormatMark, nextSceneVariant, type SceneVariant } from "../model/body";
 import { isSafeColor } from "../manuscript/color";
 import { currentLineType } from "../manuscript/convert";
 import { ScreenplaySchema as schema } from "../manuscript/schema";
 
-
-export type FormatMark = "bold" | "italic" | "underline" | "strike";
 
 /** Toggles a format mark: in the stored marks with a caret, over the range otherwise. */
 export function toggleFormatCommand(mark: FormatMark): Command {

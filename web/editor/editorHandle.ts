@@ -1,14 +1,14 @@
 // The methods through which the frame drives the script editor, and the speaker renames they run.
 
 import type { EditorState, Transaction } from "prosemirror-state";
-import type { BlockType } from "../model/body";
+import type { BlockType, FormatMark } from "../model/body";
 import { splitSpeakerSuffix } from "../model/records";
 
 /** What the frame may ask of the script editor. Every method does nothing before the editor is mounted. */
 export interface EditorHandle {
   setText(text: string): void;
   focus(): void;
-  toggleDecoration(mark: "bold" | "italic" | "underline" | "strike"): void;
+  toggleDecoration(mark: FormatMark): void;
   setColor(color: string): void;
   clearColor(): void;
   toggleTcy(): void;

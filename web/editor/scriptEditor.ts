@@ -4,7 +4,7 @@
 import { TextSelection, type EditorState, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet, EditorView } from "prosemirror-view";
 import type { StoreApi } from "zustand";
-import type { BlockType } from "../model/body";
+import type { BlockType, FormatMark } from "../model/body";
 import { allSuffixes } from "../model/records";
 import type { AppStore } from "../store";
 import { scrollCaretIntoView } from "./caretGeometry";
@@ -47,7 +47,8 @@ import {
   type NameColor,
 } from "./highlights";
 import { replaceAllTr, replaceCurrentTr, searchKey, searchPlugin, searchReport, type SearchMessage } from "./search";
-import { viewportPages, visibleSpan } from "../manuscript/viewport";
+import { viewportPages } from "../manuscript/viewport";
+import { visibleSpan } from "./visibleSpan";
 
 /** The find state reported to the find bar. */
 export interface SearchReport {
@@ -391,7 +392,7 @@ export class ScriptEditor implements EditorHandle {
     this.view?.focus();
   }
 
-  toggleDecoration(mark: "bold" | "italic" | "underline" | "strike"): void {
+  toggleDecoration(mark: FormatMark): void {
     this.run(toggleFormatCommand(mark));
   }
 

@@ -7,6 +7,7 @@ import {
   decodeBody,
   encodeBody,
   type MarkName,
+  markNames,
   type Run,
   type SceneVariant,
 } from "../model/body";
@@ -14,13 +15,11 @@ import { parsePlainText } from "../model/project";
 import { isSafeColor } from "./color";
 import { ScreenplaySchema as schema } from "./schema";
 
-const formatMarks: readonly MarkName[] = ["bold", "italic", "underline", "strike", "tcy"];
-
 /** The document marks of one run, in the run's order; the toolkit sorts them by rank. */
 export function runMarks(run: Run): Mark[] {
   const marks: Mark[] = [];
   for (const name of run.marks ?? []) {
-    if (formatMarks.includes(name)) marks.push(schema.marks[name].create());
+    if (markNames.includes(name)) marks.push(schema.marks[name].create());
   }
   // A colour that is not plainly a colour would reach a style attribute: it is dropped.
   if (run.color && isSafeColor(run.color)) marks.push(schema.marks.textColor.create({ color: run.color.trim() }));
@@ -50,7 +49,7 @@ export function textblockRuns(textblock: PMNode): Run[] | undefined {
       const name = mark.type.name;
       if (name === "textColor") run.color = String(mark.attrs.color);
       else if (name === "ruby") run.ruby = String(mark.attrs.text);
-      else if ((formatMarks as readonly string[]).includes(name)) names.push(name as MarkName);
+      else if ((markNames as readonly string[]).includes(name)) names.push(name as MarkName);
     }
     if (names.length) run.marks = names;
     if (names.length || run.color || run.ruby) formatted = true;

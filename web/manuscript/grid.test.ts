@@ -13,7 +13,6 @@ import {
   isLineStartProhibited,
   lineStartProhibited,
   manuscriptCssVars,
-  measureMinimumGlyph,
   nameCells,
   nameExtraCells,
   packPages,
@@ -205,9 +204,5 @@ describe("geometry", () => {
       "--qrl-scene-hang": "1",
       "--qrl-sheet-gap": "28px",
     });
-  });
-
-  it("measures no minimum without a document", () => {
-    expect(measureMinimumGlyph()).toBe(0);
   });
 });

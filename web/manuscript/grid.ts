@@ -2,6 +2,8 @@
 // The editor, the comparison pane and the print view all lay out through these functions, so a line
 // breaks at the same places on screen and on paper. Offsets count UTF-16 code units.
 
+import type { BlockType } from "../model/body";
+
 /** The grid record. One default exists and nothing passes another. */
 export interface ManuscriptMetrics {
   /** Size of one character cell on screen, in CSS px. */
@@ -16,8 +18,6 @@ export interface ManuscriptMetrics {
 
 export const defaultMetrics: ManuscriptMetrics = Object.freeze({ fontPx: 16, rows: 33, cols: 17, lineHeight: 2 });
 
-export type LineType = "scene" | "action" | "dialog";
-
 /** Cells of the header band at the top of every column. */
 export const headerCells = 3;
 /** Cell between the header band and a line's first character. */
@@ -27,7 +27,7 @@ export const nameBaseCells = 3;
 /** A scene heading's continuation columns begin this many cells lower. */
 export const sceneHangCells = 1;
 /** Cells from the column top to a line's first character, by line type. */
-export const lineIndents: Readonly<Record<LineType, number>> = Object.freeze({
+export const lineIndents: Readonly<Record<BlockType, number>> = Object.freeze({
   scene: headerCells + gapCells,
   action: 10,
   dialog: headerCells + gapCells + nameBaseCells + 1,
@@ -140,13 +140,13 @@ export function nameExtraCells(name: string): number {
 }
 
 /** Cells of a full column of the given line type. */
-export function baseCapacity(type: LineType, metrics: ManuscriptMetrics = defaultMetrics): number {
+export function baseCapacity(type: BlockType, metrics: ManuscriptMetrics = defaultMetrics): number {
   return Math.max(1, metrics.rows - lineIndents[type]);
 }
 
 /** Cells per column index for a line type; `reduce` shortens a dialogue's first column. */
 export function columnCapacity(
-  type: LineType,
+  type: BlockType,
   metrics: ManuscriptMetrics = defaultMetrics,
   reduce = 0,
 ): (col: number) => number {
@@ -221,7 +221,7 @@ export function breakColumns(
 /** Columns a line needs: its breaks plus one; an empty text needs one column. */
 export function columnsNeeded(
   text: string,
-  type: LineType,
+  type: BlockType,
   metrics: ManuscriptMetrics = defaultMetrics,
   reduce = 0,
   ranges: readonly (readonly [number, number])[] = [],
@@ -322,28 +322,4 @@ export function manuscriptCssVars(metrics: ManuscriptMetrics = defaultMetrics): 
     "--qrl-scene-hang": `${sceneHangCells}`,
     "--qrl-sheet-gap": `${sheetGap}px`,
   };
-}
-
-const probeZoom = 0.125;
-
-/**
- * The smallest glyph size (px at zoom 1) the engine draws when asked for 16 px at a tiny zoom,
- * or 0 when it enforces no minimum.
- */
-export function measureMinimumGlyph(): number {
-  try {
-    if (typeof document === "undefined" || !document.body) return 0;
-    const box = document.createElement("div");
-    box.style.cssText = `position:absolute;left:-9999px;top:0;visibility:hidden;zoom:${probeZoom}`;
-    const span = document.createElement("span");
-    span.style.cssText = "display:inline-block;line-height:1;font-family:serif;font-size:16px";
-    span.textContent = "国";
-    box.appendChild(span);
-    document.body.appendChild(box);
-    const value = span.offsetHeight * probeZoom;
-    box.remove();
-    return Number.isFinite(value) && value > 16 * probeZoom + 0.01 ? value : 0;
-  } catch {
-    return 0;
-  }
 }

@@ -3,12 +3,11 @@
 // lines a transaction leaves untouched are never measured again.
 
 import type { Node as PMNode } from "prosemirror-model";
-import { numberScenes, type SceneVariant } from "../model/body";
+import { type BlockType, numberScenes, type SceneVariant } from "../model/body";
 import {
   breakColumns,
   columnCapacity,
   defaultMetrics,
-  type LineType,
   nameExtraCells,
   type PagePiece,
 } from "./grid";
@@ -24,7 +23,7 @@ export interface BlockLayout {
 }
 
 /** The line type of a top-level node. */
-export function lineType(line: PMNode): LineType {
+export function lineType(line: PMNode): BlockType {
   const name = line.type.name;
   return name === "scene" ? "scene" : name === "dialog" ? "dialog" : "action";
 }
@@ -260,7 +259,7 @@ export interface LineInfo {
   node: PMNode;
   /** Position of the line. */
   offset: number;
-  type: LineType;
+  type: BlockType;
   breaks: number[];
   need: number;
 }

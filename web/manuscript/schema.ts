@@ -105,5 +105,3 @@ export const ScreenplaySchema = new Schema({
     },
   },
 });
-
-export type LineNodeName = "action" | "scene" | "dialog";

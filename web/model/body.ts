@@ -12,6 +12,9 @@ export type MarkName = "bold" | "italic" | "underline" | "strike" | "tcy";
 /** Every mark name, in the order they are listed. */
 export const markNames: readonly MarkName[] = ["bold", "italic", "underline", "strike", "tcy"];
 
+/** The marks toggled as formatting (tate-chu-yoko has its own command). */
+export type FormatMark = Exclude<MarkName, "tcy">;
+
 /** A stretch of uniformly formatted text, in a script line or on the title page. */
 export interface Run {
   text: string;

@@ -21,7 +21,7 @@ import {
   writeViewZoom,
 } from "./settings";
 import { MemoryStorage } from "../testing/testStorage";
-import { clampZoom, minZoom, roundZoom, zoomForMinimumGlyph } from "./zoom";
+import { clampZoom, measureMinimumGlyph, minZoom, roundZoom, zoomForMinimumGlyph } from "./zoom";
 
 function storageWith(values: Record<string, string>): MemoryStorage {
   const s = new MemoryStorage();
@@ -173,6 +173,10 @@ describe("zoom", () => {
     expect(zoomForMinimumGlyph(9)).toBe(0.5625);
     expect(zoomForMinimumGlyph(10)).toBe(0.625);
     expect(minZoom()).toBe(0.5);
+  });
+
+  it("measures no minimum without a document", () => {
+    expect(measureMinimumGlyph()).toBe(0);
   });
 });
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-// The page's store reads local storage when its module loads, so each test loads it afresh.
+// The page's store is made once per load of its module, so each test loads it afresh.
 async function loadPageStore() {
   vi.resetModules();
   return (await import("./index")).appStore;
@@ -11,6 +11,16 @@ beforeEach(() => localStorage.clear());
 afterEach(() => vi.useRealTimers());
 
 describe("the page's store", () => {
+  it("is made on first use, not when its module loads", async () => {
+    document.documentElement.removeAttribute("data-theme");
+    localStorage.setItem("qrl.theme", JSON.stringify("dark"));
+    vi.resetModules();
+    const { appStore } = await import("./index");
+    expect(document.documentElement.getAttribute("data-theme")).toBeNull();
+    expect(appStore.getState().theme).toBe("dark");
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+  });
+
   it("starts from the stored settings with a new, unedited project", async () => {
     localStorage.setItem("qrl.viewZoom", JSON.stringify({ zoom: 1.5, zoomAuto: true }));
     localStorage.setItem("qrl.autoSaveInterval", "0");

@@ -1,7 +1,5 @@
 // View zoom limits and rounding. Zoom steps are multiples of 1/32 so that the 16 px grid cell stays whole.
 
-import { measureMinimumGlyph } from "../manuscript/grid";
-
 /** Zoom range, step and default. */
 export const zoomLimits = Object.freeze({ min: 0.5, max: 3, step: 0.1, default: 1 });
 
@@ -33,4 +31,28 @@ export function minZoom(): number {
 export function clampZoom(z: number): number {
   if (Number.isNaN(z)) return zoomLimits.default;
   return roundZoom(Math.min(zoomLimits.max, Math.max(minZoom(), z)));
+}
+
+const probeZoom = 0.125;
+
+/**
+ * The smallest glyph size (px at zoom 1) the engine draws when asked for 16 px at a tiny zoom,
+ * or 0 when it enforces no minimum.
+ */
+export function measureMinimumGlyph(): number {
+  try {
+    if (typeof document === "undefined" || !document.body) return 0;
+    const box = document.createElement("div");
+    box.style.cssText = `position:absolute;left:-9999px;top:0;visibility:hidden;zoom:${probeZoom}`;
+    const span = document.createElement("span");
+    span.style.cssText = "display:inline-block;line-height:1;font-family:serif;font-size:16px";
+    span.textContent = "国";
+    box.appendChild(span);
+    document.body.appendChild(box);
+    const value = span.offsetHeight * probeZoom;
+    box.remove();
+    return Number.isFinite(value) && value > 16 * probeZoom + 0.01 ? value : 0;
+  } catch {
+    return 0;
+  }
 }

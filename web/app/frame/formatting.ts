@@ -1,12 +1,11 @@
 // Where formatting commands go: the focused title-page line in the cover view, the script editor
 // (mounted though hidden) in every other view.
+import type { FormatMark } from "../../model/body";
 import type { MainView } from "../../store";
-
-export type DecorationMark = "bold" | "italic" | "underline" | "strike";
 
 /** The formatting methods shared by the script editor and a title-page line. */
 export interface FormattingTarget {
-  toggleDecoration(mark: DecorationMark): void;
+  toggleDecoration(mark: FormatMark): void;
   toggleTcy(): void;
   setColor(color: string): void;
   clearColor(): void;

@@ -3,15 +3,15 @@
 // path can be timed with and without them in the same run.
 
 import type { Plugin, PluginKey } from "prosemirror-state";
-import { afterNextPaint, sampleScript, summarize } from "../../editor/editorBench";
-import type { EditorHandle } from "../../editor/editorHandle";
-import { characterHighlightKey, renameHighlightKey } from "../../editor/highlights";
-import type { ScriptEditor } from "../../editor/scriptEditor";
-import { searchKey } from "../../editor/search";
-import { characterCounts } from "../../manuscript/derived";
-import { allSuffixes, castDisplayName } from "../../model/records";
-import { decodeBody } from "../../model/body";
-import { appStore } from "../../store";
+import { afterNextPaint, sampleScript, summarize } from "./editorBench";
+import type { EditorHandle } from "../editor/editorHandle";
+import { characterHighlightKey, renameHighlightKey } from "../editor/highlights";
+import type { ScriptEditor } from "../editor/scriptEditor";
+import { searchKey } from "../editor/search";
+import { characterCounts } from "../manuscript/derived";
+import { allSuffixes, castDisplayName } from "../model/records";
+import { decodeBody } from "../model/body";
+import { appStore } from "../store";
 
 export interface Figures {
   median: number;

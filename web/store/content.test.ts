@@ -8,7 +8,7 @@ import {
   isProjectEdited,
   liveDrafts,
   valueEquals,
-} from "./storeContent";
+} from "./content";
 
 function draft(id: string, name: string, body = ""): Draft {
   return { id, name, created: 10, updated: 20, ...emptyDraftContent(), body };

@@ -1,8 +1,8 @@
-// Page-side measuring of the editor: opening a long script and typing into it. Installed on
-// `window.__qrlEditorBench` in development and measuring builds, so a browser driver can call it.
+// Page-side measuring of the editor: opening a long script and typing into it. A browser driver loads
+// it into the running page through its own entry (benchHooks.ts, built as "/bench-hooks.js").
 
 import { encodeBody, type Block } from "../model/body";
-import type { EditorHandle } from "./editorHandle";
+import type { EditorHandle } from "../editor/editorHandle";
 import { columnsNeeded, nameExtraCells, packPages, type PackItem } from "../manuscript/grid";
 
 const speakers = ["太郎", "花子", "ジョン・スミス", "老人", "看護師（ＯＳ）"];

@@ -1,0 +1,209 @@
+// Decoration sets built and taken apart through prosemirror-view's internals, pinned at
+// prosemirror-view 1.44.4 (package.json). The toolkit's own add, remove and map walk the whole
+// document per call; the live layout of a long script needs work that follows the lines touched.
+//
+// What these functions rely on, to re-check on every upgrade of prosemirror-view:
+// - a DecorationSet holds `local` (the decorations at its own level, sorted by from, then to) and
+//   `children` (flat triples: start offset, end offset, the child node's own set, by start);
+// - `new DecorationSet(local, children)` builds a set from those two as they are;
+// - `DecorationSet.empty` is the one empty set, and an empty set is never built any other way;
+// - `Decoration.copy(from, to)` gives the same decoration at other positions;
+// - the view reads a set only through `forChild(offset, node)` and `locals(node)`, asking every
+//   top-level line in turn.
+// The layout tests (layout.test.ts, decorations.dom.test.ts, layout.oracle.test.ts) compare the
+// sets built here with sets the toolkit builds itself; run them after an upgrade.
+
+import type { Node as PMNode } from "prosemirror-model";
+import { Decoration, DecorationSet } from "prosemirror-view";
+
+interface SetInternals {
+  local: Decoration[];
+  children: (number | DecorationSet)[];
+}
+
+type DecorationSetCtor = new (local: Decoration[], children: (number | DecorationSet)[]) => DecorationSet;
+type CopyableDecoration = Decoration & { copy(from: number, to: number): Decoration };
+
+/** The set with every decoration of its top level passed through `f`; the lines' own sets stay. */
+export function mapTopLevel(set: DecorationSet, f: (d: Decoration) => Decoration): DecorationSet {
+  const inner = set as unknown as SetInternals;
+  return new (DecorationSet as unknown as DecorationSetCtor)(inner.local.map(f), inner.children);
+}
+
+/**
+ * The set without the decorations whose spec carries `flag` (the speaker-name geometry) in the
+ * lines at `offsets` (ascending). They all lie
+ * inside their line, so each line's own set is rebuilt without them; removing them one by one
+ * costs the toolkit a pass over every line per decoration, too slow for the first viewport report,
+ * which takes them from most of the script.
+ */
+export function withoutMarked(set: DecorationSet, doc: PMNode, offsets: number[], flag: string): DecorationSet {
+  if (!offsets.length) return set;
+  const inner = set as unknown as SetInternals;
+  const children = inner.children.slice();
+  let changed = false;
+  let j = 0;
+  for (const offset of offsets) {
+    while (j < children.length && (children[j] as number) < offset) j += 3;
+    if (j >= children.length || children[j] !== offset) continue;
+    const child = children[j + 2] as DecorationSet;
+    const all = child.find();
+    const keep = all.filter((d) => !(d.spec as Record<string, unknown>)[flag]);
+    if (keep.length === all.length) continue;
+    changed = true;
+    const rebuilt = keep.length ? DecorationSet.create(doc.nodeAt(offset)!, keep) : DecorationSet.empty;
+    if (rebuilt === DecorationSet.empty) children.splice(j, 3);
+    else children[j + 2] = rebuilt;
+  }
+  if (!changed) return set;
+  return inner.local.length || children.length
+    ? new (DecorationSet as unknown as DecorationSetCtor)(inner.local, children)
+    : DecorationSet.empty;
+}
+
+/**
+ * The set without the decorations lying inside the given whole-line ranges (sorted, disjoint,
+ * [from, to)). The toolkit's own `remove` searches the whole set once per decoration; here a
+ * line's own set goes in one piece and the top-level list is filtered once.
+ */
+export function withoutInLines(set: DecorationSet, ranges: [number, number][]): DecorationSet {
+  if (!ranges.length || set === DecorationSet.empty) return set;
+  const lo = ranges[0][0];
+  const hi = ranges[ranges.length - 1][1];
+  const rangeAt = (pos: number): [number, number] => {
+    let a = 0;
+    let b = ranges.length - 1;
+    while (a < b) {
+      const mid = (a + b + 1) >> 1;
+      if (ranges[mid][0] <= pos) a = mid;
+      else b = mid - 1;
+    }
+    return ranges[a];
+  };
+  const stale = (d: Decoration): boolean => {
+    if (d.to < lo || d.from > hi) return false;
+    const [from, to] = rangeAt(d.from);
+    return d.from === d.to ? d.from >= from && d.from < to : d.from >= from && d.to <= to;
+  };
+  const inner = set as unknown as SetInternals;
+  const local = inner.local.filter((d) => !stale(d));
+  const children: (number | DecorationSet)[] = [];
+  const partial: Decoration[] = [];
+  for (let j = 0; j < inner.children.length; j += 3) {
+    const start = inner.children[j] as number;
+    const end = inner.children[j + 1] as number;
+    const child = inner.children[j + 2] as DecorationSet;
+    if (end > lo && start < hi) {
+      const [from, to] = rangeAt(start);
+      // A line's own set: everything in it lies inside its line.
+      if (start >= from && end <= to) continue;
+      for (const d of child.find()) {
+        const abs = (d as CopyableDecoration).copy(d.from + start + 1, d.to + start + 1);
+        if (stale(abs)) partial.push(abs);
+      }
+    }
+    children.push(start, end, child);
+  }
+  if (local.length === inner.local.length && children.length === inner.children.length && !partial.length) return set;
+  const out = local.length || children.length ? new (DecorationSet as unknown as DecorationSetCtor)(local, children) : DecorationSet.empty;
+  return partial.length ? out.remove(partial) : out;
+}
+
+export interface LineGroup {
+  node: PMNode;
+  offset: number;
+  decos: Decoration[];
+}
+
+function byPos(a: Decoration, b: Decoration): number {
+  return a.from - b.from || a.to - b.to;
+}
+
+/**
+ * Adds the decorations of lines that hold none at the moment. The toolkit's own `add` walks every
+ * line of the document to place them; here each line's set is built on its own and put in place,
+ * so the cost follows the lines added, not the length of the script.
+ */
+export function addLines(set: DecorationSet, doc: PMNode, groups: LineGroup[]): DecorationSet {
+  const inner = set as unknown as SetInternals;
+  const local = inner.local.slice();
+  const children = inner.children.slice();
+  const fallback: Decoration[] = [];
+  let changed = false;
+  for (const { node, offset, decos } of groups) {
+    const end = offset + node.nodeSize;
+    const inside: Decoration[] = [];
+    for (const d of decos) {
+      if (d.from > offset && d.to < end) inside.push((d as CopyableDecoration).copy(d.from - offset - 1, d.to - offset - 1));
+      else {
+        let lo = 0;
+        let hi = local.length;
+        while (lo < hi) {
+          const mid = (lo + hi) >> 1;
+          if (byPos(local[mid], d) <= 0) lo = mid + 1;
+          else hi = mid;
+        }
+        local.splice(lo, 0, d);
+        changed = true;
+      }
+    }
+    if (!inside.length) continue;
+    let lo = 0;
+    let hi = children.length / 3;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if ((children[mid * 3] as number) < offset) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo * 3 < children.length && children[lo * 3] === offset) {
+      // The line still has decorations of its own: let the toolkit merge them.
+      for (const d of decos) if (d.from > offset && d.to < end) fallback.push(d);
+      continue;
+    }
+    const childSet = DecorationSet.create(node, inside);
+    if (childSet === DecorationSet.empty) continue;
+    children.splice(lo * 3, 0, offset, end, childSet);
+    changed = true;
+  }
+  let out = set;
+  if (changed) {
+    out = local.length || children.length ? new (DecorationSet as unknown as DecorationSetCtor)(local, children) : DecorationSet.empty;
+  }
+  return fallback.length ? out.add(doc, fallback) : out;
+}
+
+// The view asks every top-level line for its decorations on every update, and the toolkit then scans
+// all decorations held at the top level (spacers, empty-line classes: one per page or more) for
+// inline ones to pass down. This set holds no inline decorations at the top level, so that scan is
+// skipped: a line gets exactly its own decorations.
+class LineDecorationSet extends (DecorationSet as unknown as new () => DecorationSet) {
+  forChild(offset: number, node: PMNode): DecorationSet {
+    const children = (this as unknown as SetInternals).children;
+    if (node.isLeaf) return DecorationSet.empty;
+    let low = 0;
+    let high = children.length / 3;
+    while (low < high) {
+      const mid = (low + high) >>> 1;
+      const start = children[mid * 3] as number;
+      if (start < offset) low = mid + 1;
+      else if (start > offset) high = mid;
+      else return children[mid * 3 + 2] as DecorationSet;
+    }
+    return DecorationSet.empty;
+  }
+}
+
+const viewSets = new WeakMap<DecorationSet, DecorationSet>();
+
+/** The set as the view reads it: each line asks only for its own decorations. */
+export function lineViewSet(set: DecorationSet): DecorationSet {
+  if (set === DecorationSet.empty) return set;
+  let fast = viewSets.get(set);
+  if (!fast) {
+    const inner = set as unknown as SetInternals;
+    fast = Object.create(LineDecorationSet.prototype) as DecorationSet;
+    Object.assign(fast, { local: inner.local, children: inner.children });
+    viewSets.set(set, fast);
+  }
+  return fast;
+}

@@ -1,0 +1,20 @@
+// Entry of "/bench-hooks.js": a browser driver imports it into the running page to measure the
+// editor. It shares the page's modules (the build splits them into a common chunk), so it reaches the
+// page's own store and editor; the product never loads it.
+
+import { currentEditor } from "../editor/currentEditor";
+import { appStore } from "../store";
+import { createEditorBench } from "./editorBench";
+import { createFindBench } from "./findBench";
+
+// Installed once the editor is mounted, so a driver that sees the hooks may use them at once.
+function install(): void {
+  if (currentEditor() === null) {
+    setTimeout(install, 20);
+    return;
+  }
+  window.__qrlFindBench = createFindBench(currentEditor);
+  window.__qrlEditorBench = createEditorBench(currentEditor, () => appStore.getState().docDerived?.pageCount ?? 1);
+}
+
+install();
