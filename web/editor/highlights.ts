@@ -5,7 +5,7 @@ import type { Node as PMNode } from "prosemirror-model";
 import { type EditorState, Plugin, PluginKey, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { colorRuns } from "../manuscript/derived";
-import { type Match, replaceRangesTr } from "./search";
+import { markMapping, type Match, replaceRangesTr } from "./search";
 
 // ---- Rename highlights ----
 
@@ -28,7 +28,7 @@ export function renameHighlightPlugin(): Plugin<DecorationSet> {
             msg.ranges.filter(([f, t]) => t > f).map(([f, t]) => Decoration.inline(f, t, { class: "qrl-rename-highlight" })),
           );
         }
-        return tr.docChanged ? prev.map(tr.mapping, tr.doc) : prev;
+        return tr.docChanged ? prev.map(markMapping(tr), tr.doc) : prev;
       },
     },
     props: {

@@ -185,6 +185,15 @@ describe("rename highlights", () => {
     expect(marks(s)).toEqual([]);
   });
 
+  it("keeps its marks through a replace all elsewhere in the script", () => {
+    let s = doc(["a:太郎が来る。", "a:雨雨", "a:太郎だ。雨"]);
+    s = apply(s, replaceNameInNarrativeTr(s, "太郎", "健"));
+    s = send(s, { kind: "set", term: "雨" });
+    s = apply(s, replaceAllTr(s, "あめ"));
+    expect(show(s).map((l) => l.replace("|", ""))).toEqual(["a:健が来る。", "a:あめあめ", "a:健だ。あめ"]);
+    expect(marks(s)).toEqual(["健", "健"]);
+  });
+
   it("a name not in the narrative changes nothing", () => {
     const s = doc(["d:太郎/太郎です"]);
     expect(narrativeOccurrences(s.doc, "太郎")).toEqual([]);

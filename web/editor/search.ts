@@ -4,7 +4,7 @@
 import { Fragment, type Node as PMNode, Slice } from "prosemirror-model";
 import { closeHistory } from "prosemirror-history";
 import { type EditorState, Plugin, PluginKey, Selection, TextSelection, type Transaction } from "prosemirror-state";
-import { ReplaceStep } from "prosemirror-transform";
+import { Mapping, ReplaceStep, StepMap } from "prosemirror-transform";
 import { decorationsKey } from "./decorations";
 import { Decoration, DecorationSet } from "prosemirror-view";
 
@@ -187,6 +187,15 @@ export function replaceCurrentTr(state: EditorState, text: string): Transaction 
   return tr;
 }
 
+/** Meta of a replace-all: the mapping of its matches alone, for marks inside the lines it replaced. */
+export const fineMappingKey = "qrl-fine-mapping";
+
+/** The mapping a mark set follows through a transaction. */
+export function markMapping(tr: Transaction): Mapping {
+  const fine = tr.getMeta(fineMappingKey) as Mapping | undefined;
+  return fine && tr.steps.length === 1 ? fine : tr.mapping;
+}
+
 /** Replaces ranges inside one node, last first; `start` is where the node's content starts. */
 function rebuilt(node: PMNode, start: number, ranges: readonly Match[], text: string): PMNode {
   if (node.isTextblock) {
@@ -259,6 +268,9 @@ export function replaceRangesTr(
     }
     return p + d;
   };
+  // The step replaces whole lines; marks that follow edits map through this instead, as they would
+  // through a step per match.
+  tr.setMeta(fineMappingKey, new Mapping([new StepMap(ranges.flatMap((r) => [r.from, r.to - r.from, text.length]))]));
   const sel = state.selection;
   tr.setSelection(
     sel instanceof TextSelection
