@@ -237,6 +237,8 @@ export class ScriptEditor implements EditorHandle {
     while (this.teardown.length) this.teardown.pop()!();
     if (this.viewportFrame) cancelAnimationFrame(this.viewportFrame);
     if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
+    if (this.revealFrame) cancelAnimationFrame(this.revealFrame);
+    this.revealFrame = 0;
     this.viewportFrame = 0;
     this.caretFrame = 0;
     this.wantScroll = false;
@@ -526,39 +528,37 @@ export class ScriptEditor implements EditorHandle {
     view.dispatch(closeHistory(view.state.tr));
   }
 
+  private revealFrame = 0;
+
   /**
-   * Scrolls the current match's element into view. A line far from the screen is an empty box
-   * until the viewport reaches it: the box is scrolled to first, and the match itself once the
-   * line is drawn.
+   * Scrolls the current match's element into view, in the next frame before it is drawn: reading
+   * the layout there shares the frame's own layout of the new marks and counter instead of forcing
+   * one more of the whole script. A line far from the screen is an empty box until the viewport
+   * reaches it: the box is scrolled to first, and the match itself once the line is drawn.
    */
   private revealCurrentMatch(): void {
-    const view = this.view;
-    if (!view) return;
-    const element = (): Element | null => {
+    if (this.revealFrame) return;
+    let frames = 0;
+    const run = () => {
+      this.revealFrame = 0;
+      const view = this.view;
+      if (!view) return;
       const s = searchKey.getState(view.state);
-      if (!s || s.current < 0) return null;
+      if (!s || s.current < 0) return;
       const pos = s.matches[s.current].from;
+      let el: Element | null = null;
       try {
         const { node } = view.domAtPos(pos);
-        const el = node.nodeType === Node.TEXT_NODE ? node.parentElement : (node as Element);
-        return el && view.dom.contains(el) && el !== view.dom ? el : (view.nodeDOM(view.state.doc.resolve(pos).before(1)) as Element | null);
+        const at = node.nodeType === Node.TEXT_NODE ? node.parentElement : (node as Element);
+        el = at && at !== view.dom && view.dom.contains(at) ? at : (view.nodeDOM(view.state.doc.resolve(pos).before(1)) as Element | null);
       } catch {
-        return null;
+        el = null;
       }
-    };
-    const scroll = () => {
-      const el = element();
-      if (!el) return false;
+      if (!el) return;
       el.scrollIntoView?.({ block: "nearest", inline: "nearest" });
-      return !el.closest(".pm-line--placeholder");
+      // One frame for the viewport to see the new scroll position, one for the line to be drawn.
+      if (el.closest(".pm-line--placeholder") && ++frames <= 4) this.revealFrame = requestAnimationFrame(run);
     };
-    if (scroll()) return;
-    // Two frames: one for the viewport to see the new scroll position, one for the line to be drawn.
-    let frames = 0;
-    const again = () => {
-      if (scroll() || ++frames > 4) return;
-      requestAnimationFrame(again);
-    };
-    requestAnimationFrame(again);
+    this.revealFrame = requestAnimationFrame(run);
   }
 }

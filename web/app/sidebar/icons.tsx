@@ -1,5 +1,13 @@
 // The pictures of the sidebar's panes and the line types, drawn in the current text colour.
-import { ArrowDownWideNarrow, ArrowUpNarrowWide, Clapperboard, MessageSquareText, Pilcrow, Settings, Signpost, Users } from "lucide-react";
+// One module per icon: the icon set's index would load every icon it has.
+import ArrowDownWideNarrow from "lucide-react/icons/arrow-down-wide-narrow";
+import ArrowUpNarrowWide from "lucide-react/icons/arrow-up-narrow-wide";
+import Clapperboard from "lucide-react/icons/clapperboard";
+import MessageSquareText from "lucide-react/icons/message-square-text";
+import Pilcrow from "lucide-react/icons/pilcrow";
+import Settings from "lucide-react/icons/settings";
+import Signpost from "lucide-react/icons/signpost";
+import Users from "lucide-react/icons/users";
 
 type IconProps = { className?: string };
 const size = { width: "1em", height: "1em", "aria-hidden": true } as const;
