@@ -3,13 +3,18 @@ import { setCurrentEditor } from "../editor/currentEditor";
 import type { EditorHandle } from "../editor/editorHandle";
 import { ProseEditor } from "../editor/ProseEditor";
 import { manuscriptCssVars } from "../manuscript/grid";
+import type { Snippet } from "../model/records";
 import { appStore, useAppStore } from "../store";
 import { createAppCommands, pastePlainFromClipboard } from "./commands/registry";
 import { useKeyCommands } from "./commands/useKeyCommands";
 import { AppDialogs } from "./dialogs/AppDialogs";
 import { useFrameChrome } from "./frame/FrameChrome";
 import { useAutoSaveTimer, useRecoveryOffer } from "./frame/recoveryHooks";
+import { FindOverlay } from "./find/FindOverlay";
+import { RenameOverlays } from "./frame/RenameOverlays";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
+import { useRenameFlow } from "./hooks/useRenameFlow";
+import { MainSidebar } from "./sidebar/MainSidebar";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
@@ -27,6 +32,7 @@ export function AppShell() {
   const zoom = useAppStore((s) => s.zoom);
   const activeView = useAppStore((s) => s.activeView);
   const setText = useAppStore((s) => s.setText);
+  const setFind = useAppStore((s) => s.setFind);
 
   const initialText = useRef(appStore.getState().text);
   const editor = useRef<EditorHandle | null>(null);
@@ -37,6 +43,14 @@ export function AppShell() {
   const commands = useMemo(() => createAppCommands({ editor: () => editor.current }), []);
   const pastePlain = useCallback(() => void pastePlainFromClipboard(editor.current), []);
   const chrome = useFrameChrome(editor, pastePlain);
+  const rename = useRenameFlow(editor);
+  const sidebarActions = useMemo(
+    () => ({
+      onJump: (i: number) => editor.current?.goToBlock(i),
+      onRunSnippet: (s: Snippet) => editor.current?.insertSnippet(s.type, s.text),
+    }),
+    [],
+  );
 
   usePaperScaling(paper, scaler);
   useZoomFit({ screen, column, paper });
@@ -63,6 +77,16 @@ export function AppShell() {
         {recoveryOffer}
         {chrome.dialogs}
         <AppDialogs />
+        {(activeView === "body" || activeView === "graph") && (
+          <MainSidebar
+            mode={activeView === "graph" ? "graph" : "body"}
+            onJump={sidebarActions.onJump}
+            onRenameCharacter={rename.onRenameCharacter}
+            onRunSnippet={sidebarActions.onRunSnippet}
+          />
+        )}
+        <RenameOverlays flow={rename} />
+        <FindOverlay editor={editor} />
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
@@ -78,6 +102,7 @@ export function AppShell() {
                     initialText={initialText.current}
                     onChange={setText}
                     onContextChange={chrome.onScriptContext}
+                    onSearchState={(r) => setFind({ matchCount: r.count, matchIndex: r.current })}
                   />
                 </div>
               </div>

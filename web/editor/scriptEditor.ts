@@ -36,6 +36,17 @@ import { installCaptureKeys } from "./keymap";
 import { pageBlockRange } from "../manuscript/layout";
 import { lineNodeViews } from "./lineViews";
 import { createEditorState, type EditorPluginSlots } from "./state";
+import { closeHistory } from "prosemirror-history";
+import {
+  characterHighlightKey,
+  characterHighlightPlugin,
+  narrativeOccurrences,
+  renameHighlightKey,
+  renameHighlightPlugin,
+  replaceNameInNarrativeTr,
+  type NameColor,
+} from "./highlights";
+import { replaceAllTr, replaceCurrentTr, searchKey, searchPlugin, searchReport, type SearchMessage } from "./search";
 import { viewportPages } from "../manuscript/viewport";
 import { visibleSpan } from "./visibleSpan";
 
@@ -113,7 +124,7 @@ export class ScriptEditor implements EditorHandle {
   constructor(
     private readonly store: StoreApi<AppStore>,
     private readonly callbacks: () => ScriptEditorCallbacks,
-    private readonly readSearch: SearchStateReader = () => null,
+    private readonly readSearch: SearchStateReader = searchReport,
     private readonly slots: () => EditorPluginSlots = () => ({}),
   ) {
     this.bar = document.createElement("span");
@@ -211,8 +222,14 @@ export class ScriptEditor implements EditorHandle {
     this.teardown.push(() => view.dom.removeEventListener("paste", onPaste));
   }
 
+  private readonly ownPlugins = {
+    search: searchPlugin(),
+    renameHighlight: renameHighlightPlugin(),
+    characterHighlight: characterHighlightPlugin(),
+  };
+
   private newState(text: string): EditorState {
-    return createEditorState(text, this.slots());
+    return createEditorState(text, { ...this.ownPlugins, ...this.slots() });
   }
 
   /** Undoes everything `mount` did and destroys the view. */
@@ -220,6 +237,8 @@ export class ScriptEditor implements EditorHandle {
     while (this.teardown.length) this.teardown.pop()!();
     if (this.viewportFrame) cancelAnimationFrame(this.viewportFrame);
     if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
+    if (this.revealFrame) cancelAnimationFrame(this.revealFrame);
+    this.revealFrame = 0;
     this.viewportFrame = 0;
     this.caretFrame = 0;
     this.wantScroll = false;
@@ -445,26 +464,101 @@ export class ScriptEditor implements EditorHandle {
     if (tr) view.dispatch(tr);
   }
 
-  // Find and replace, rename highlights and character highlights are not part of the editor yet;
-  // until they are, these answer nothing found and change nothing.
-
-  countNameInNarrative(_name: string): number {
-    return 0;
+  countNameInNarrative(name: string): number {
+    return this.view ? narrativeOccurrences(this.view.state.doc, name).length : 0;
   }
 
-  replaceNameInNarrative(_name: string, _newName: string): void {}
+  replaceNameInNarrative(name: string, newName: string): void {
+    const view = this.view;
+    if (!view) return;
+    const tr = replaceNameInNarrativeTr(view.state, name, newName);
+    if (tr) this.dispatchAsOwnStep(tr);
+  }
 
-  clearRenameHighlight(): void {}
+  clearRenameHighlight(): void {
+    const view = this.view;
+    if (view) view.dispatch(view.state.tr.setMeta(renameHighlightKey, { clear: true }));
+  }
 
-  setCharacterHighlights(_list: ReadonlyArray<{ name: string; color: string }>): void {}
+  setCharacterHighlights(list: ReadonlyArray<NameColor>): void {
+    const view = this.view;
+    if (view) view.dispatch(view.state.tr.setMeta(characterHighlightKey, list.slice()));
+  }
 
-  searchSetTerm(_term: string): void {}
+  private sendSearch(msg: SearchMessage): void {
+    const view = this.view;
+    if (view) view.dispatch(view.state.tr.setMeta(searchKey, msg));
+  }
 
-  searchStep(_dir: 1 | -1): void {}
+  searchSetTerm(term: string): void {
+    this.sendSearch({ kind: "set", term });
+    this.revealCurrentMatch();
+  }
 
-  searchReplace(_replacement: string): void {}
+  searchStep(dir: 1 | -1): void {
+    this.sendSearch({ kind: "step", dir });
+    this.revealCurrentMatch();
+  }
 
-  searchReplaceAll(_replacement: string): void {}
+  searchReplace(replacement: string): void {
+    const view = this.view;
+    if (!view) return;
+    const tr = replaceCurrentTr(view.state, replacement);
+    if (!tr) return;
+    view.dispatch(tr);
+    this.revealCurrentMatch();
+  }
 
-  searchClear(): void {}
+  searchReplaceAll(replacement: string): void {
+    const view = this.view;
+    if (!view) return;
+    const tr = replaceAllTr(view.state, replacement);
+    if (tr) this.dispatchAsOwnStep(tr);
+  }
+
+  searchClear(): void {
+    this.sendSearch({ kind: "clear" });
+  }
+
+  /** Dispatches a change that undo takes back on its own, apart from typing before or after it. */
+  private dispatchAsOwnStep(tr: Transaction): void {
+    const view = this.view;
+    if (!view) return;
+    view.dispatch(tr);
+    view.dispatch(closeHistory(view.state.tr));
+  }
+
+  private revealFrame = 0;
+
+  /**
+   * Scrolls the current match's element into view, in the next frame before it is drawn: reading
+   * the layout there shares the frame's own layout of the new marks and counter instead of forcing
+   * one more of the whole script. A line far from the screen is an empty box until the viewport
+   * reaches it: the box is scrolled to first, and the match itself once the line is drawn.
+   */
+  private revealCurrentMatch(): void {
+    if (this.revealFrame) return;
+    let frames = 0;
+    const run = () => {
+      this.revealFrame = 0;
+      const view = this.view;
+      if (!view) return;
+      const s = searchKey.getState(view.state);
+      if (!s || s.current < 0) return;
+      const pos = s.matches[s.current].from;
+      let el: Element | null = null;
+      try {
+        const { node } = view.domAtPos(pos);
+        const at = node.nodeType === Node.TEXT_NODE ? node.parentElement : (node as Element);
+        el = at && at !== view.dom && view.dom.contains(at) ? at : (view.nodeDOM(view.state.doc.resolve(pos).before(1)) as Element | null);
+      } catch {
+        el = null;
+      }
+      if (!el) return;
+      el.scrollIntoView?.({ block: "nearest", inline: "nearest" });
+      // One frame for the viewport to see the new scroll position, one for the line to be drawn.
+      if (el.closest(".pm-line--placeholder") && ++frames <= 4) this.revealFrame = requestAnimationFrame(run);
+    };
+    this.revealFrame = requestAnimationFrame(run);
+  }
 }

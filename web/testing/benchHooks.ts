@@ -5,6 +5,7 @@
 import { currentEditor } from "../editor/currentEditor";
 import { appStore } from "../store";
 import { createEditorBench } from "./editorBench";
+import { createFindBench } from "./findBench";
 
 // Installed once the editor is mounted, so a driver that sees the hooks may use them at once.
 function install(): void {
@@ -12,6 +13,7 @@ function install(): void {
     setTimeout(install, 20);
     return;
   }
+  window.__qrlFindBench = createFindBench(currentEditor);
   window.__qrlEditorBench = createEditorBench(currentEditor, () => appStore.getState().docDerived?.pageCount ?? 1);
 }
 

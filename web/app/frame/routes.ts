@@ -122,5 +122,6 @@ export function frameMenuCallbacks(routes: FrameRoutes, pastePlain: () => void):
       if (!appStore.getState().exporting) openExport();
     },
     onAbout: openAbout,
+    onFind: () => appStore.getState().setFind({ openSearch: true }),
   };
 }
