@@ -11,6 +11,8 @@ import { useEditorBenchHooks } from "./hooks/useEditorBenchHooks";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
+import { CastSheetPanel } from "./panels/castSheet/CastSheetPanel";
+import { CastSheetEditor } from "./views/castSheet/CastSheetEditor";
 
 const screenVars = manuscriptCssVars();
 
@@ -22,6 +24,7 @@ const screenVars = manuscriptCssVars();
 export function AppShell() {
   const zoom = useAppStore((s) => s.zoom);
   const activeView = useAppStore((s) => s.activeView);
+  const docLoadId = useAppStore((s) => s.docLoadId);
   const setText = useAppStore((s) => s.setText);
 
   const initialText = useRef(appStore.getState().text);
@@ -50,6 +53,9 @@ export function AppShell() {
   return (
     <div className="qrl-app-shell flex h-full flex-col">
       <div className="qrl-workspace relative flex min-h-0 flex-1">
+        {activeView === "characterTable" && (
+          <CastSheetPanel onRenameCharacter={(from, to) => editor.current?.renameCharacter(from, to)} />
+        )}
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
@@ -64,6 +70,7 @@ export function AppShell() {
                 </div>
               </div>
             </div>
+            {activeView === "characterTable" && <CastSheetEditor key={docLoadId} />}
           </div>
         </div>
       </div>

@@ -8,7 +8,7 @@ import type { EditorHandle } from "../../editor/editorHandle";
 import { inLanguage, menuLabels, type Bilingual } from "../../i18n/bilingual";
 import { type Language, translate } from "../../i18n/translate";
 import { snippetIndexForKey } from "../../model/records";
-import { appStore } from "../../store";
+import { appStore, type MainView } from "../../store";
 import { openProject, requestQuit, saveProject, saveProjectAs, startNewProject } from "../../workflows/fileOps";
 import { findKey, type KeyBinding, keysOf, snippetKey } from "./keys";
 
@@ -83,6 +83,14 @@ export function createAppCommands(ctx: CommandContext): readonly AppCommand[] {
     };
   };
 
+  const viewCommand = (view: MainView, label: string, code: string): AppCommand => ({
+    id: `view.${view}`,
+    label: (lang) => translate(label, lang),
+    keys: [{ mod: "primary", codes: [code], shift: false, alt: true }],
+    enabled: () => true,
+    run: () => store().setActiveView(view),
+  });
+
   return [
     hostCommand("zoomIn", () => store().stepZoom(1)),
     hostCommand("zoomOut", () => store().stepZoom(-1)),
@@ -101,5 +109,8 @@ export function createAppCommands(ctx: CommandContext): readonly AppCommand[] {
       run: () => store().setFind({ openSearch: true }),
     },
     ...digits.map(snippetCommand),
+    // Until the status bar's view tabs exist, Ctrl+Alt with the tab's position switches the view.
+    viewCommand("body", "本文", "Digit1"),
+    viewCommand("characterTable", "人物表", "Digit3"),
   ];
 }
