@@ -1,6 +1,6 @@
 // The characters of the draft in the cast-sheet panel: each name marked once it is on the sheet.
 
-import { useEffect, useMemo, useState } from "react";
+import { memo, useEffect, useMemo, useState } from "react";
 import { castDisplayName, allSuffixes } from "../../../model/records";
 import { characterCounts, sortCharacters } from "../../../manuscript/derived";
 import { appStore, useAppStore } from "../../../store";
@@ -30,7 +30,11 @@ export interface MarkedCharacterListProps {
   markLabel: string;
 }
 
-export function MarkedCharacterList({ markedNames, markLabel }: MarkedCharacterListProps) {
+const sameMarks = (a: MarkedCharacterListProps, b: MarkedCharacterListProps) =>
+  a.markLabel === b.markLabel && a.markedNames.size === b.markedNames.size && [...a.markedNames].every((n) => b.markedNames.has(n));
+
+/** Redrawn only when the marks change, not on every edit of the sheet. */
+export const MarkedCharacterList = memo(function MarkedCharacterList({ markedNames, markLabel }: MarkedCharacterListProps) {
   const t = useTranslate();
   const text = useDebouncedText(800);
   const cast = useAppStore((s) => s.cast);
@@ -89,4 +93,4 @@ export function MarkedCharacterList({ markedNames, markLabel }: MarkedCharacterL
       )}
     </section>
   );
-}
+}, sameMarks);

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { encodeBody } from "../../../model/body";
-import { emptyCastSheet, readCastSheet, setSheetColumnCount, toggleRowBorder, updateSheetPage } from "../../../model/castSheet";
+import { addSheetPage, type CastSheetPage, emptyCastSheet, readCastSheet, setSheetColumnCount, toggleRowBorder, updateSheetPage } from "../../../model/castSheet";
 import { newCastMember } from "../../../model/records";
 import { appStore } from "../../../store";
 import { CastSheetPanel } from "../../panels/castSheet/CastSheetPanel";
@@ -157,5 +157,43 @@ describe("the cast-sheet panel", () => {
       ["✓山田済", "true"],
       ["✓花子", "false"],
     ]);
+  });
+});
+
+describe("what reaches one page and what reaches every page", () => {
+  type Step = (c: HTMLElement) => void;
+  const panelButton = (c: HTMLElement, sel: string) => fireEvent.click(c.querySelector<HTMLElement>(sel)!);
+  const keyIn = (page: number, row: number, column: number, ...keys: string[]): Step => (c) => {
+    const el = cell(c, page, row, column);
+    act(() => el.focus());
+    for (const key of keys) fireEvent.keyDown(el, { key, code: key === " " ? "Space" : "" });
+  };
+  // Each step, then for pages 0 and 1 whether it changed them.
+  const cases: [string, Step, boolean, boolean][] = [
+    ["a row added", (c) => panelButton(c, '[aria-label="行を追加"]'), true, true],
+    ["a row deleted", (c) => panelButton(c, '[data-row="1"] [title="この行を削除"]'), true, true],
+    ["a row's kind", (c) => fireEvent.change(c.querySelector('[data-row="2"] select')!, { target: { value: "age" } }), true, true],
+    ["a row's indent", (c) => fireEvent.change(c.querySelector('[data-row="2"] input')!, { target: { value: "3" } }), true, true],
+    ["a row's border", (c) => panelButton(c, '[data-row="0"] [data-side="top"]'), true, true],
+    ["the column count", (c) => fireEvent.change(c.querySelector("[data-cast-columns]")!, { target: { value: "4" } }), true, true],
+    ["a cell's indent on page 2", keyIn(1, 2, 0, " "), false, true],
+    ["a cell's name gaps on page 1", keyIn(0, 0, 1, " "), true, false],
+  ];
+
+  it.each(cases)("%s", (_, step, first, second) => {
+    appStore.getState().setCastSheet(
+      updateSheetPage(addSheetPage(emptyCastSheet()), 0, (p) => void (p.columns[1] = "花子")),
+    );
+    const before = appStore.getState().castSheet.pages;
+    const { container } = render(
+      <>
+        <CastSheetPanel onRenameCharacter={() => {}} />
+        <CastSheetEditor />
+      </>,
+    );
+    step(container);
+    const after = appStore.getState().castSheet.pages;
+    const changed = (i: number) => JSON.stringify(after[i] as CastSheetPage) !== JSON.stringify(before[i]);
+    expect([changed(0), changed(1)]).toEqual([first, second]);
   });
 });

@@ -64,23 +64,6 @@ const borderStyle = (b: { top: boolean; right: boolean; bottom: boolean; left: b
   borderLeft: b.left ? cellBorder : undefined,
 });
 
-const cellLook: CSSProperties = {
-  position: "relative",
-  display: "flex",
-  alignItems: "center",
-  justifyContent: "flex-start",
-  writingMode: "vertical-rl",
-  fontFamily: "serif",
-  fontSize: "15pt",
-  lineHeight: 1.5,
-  color: "var(--qrl-ink)",
-  padding: "1.5mm",
-  overflow: "hidden",
-  minWidth: 0,
-  minHeight: 0,
-  boxSizing: "border-box",
-  fontFeatureSettings: '"vert" 1',
-};
 
 interface CellProps {
   page: number;
@@ -121,7 +104,7 @@ const CastCell = memo(function CastCell(p: CellProps) {
       data-page={p.page}
       data-row={p.row}
       data-column={p.column}
-      style={{ ...cellLook, ...borderStyle(sides), gridRow: p.row + 1, gridColumn: p.gridColumn }}
+      style={{ ...borderStyle(sides), gridRow: p.row + 1, gridColumn: p.gridColumn }}
     >
       <span>
         {blank.repeat(p.indent)}
@@ -196,7 +179,11 @@ const CastSheetPageView = memo(function CastSheetPageView(props: PageProps) {
   const filled = showButton && page.columns[buttonColumn] !== null;
 
   return (
-    <div style={{ width: pageWmm * pxPerMm * zoom, height: pageHmm * pxPerMm * zoom, flexShrink: 0 }} data-cast-page={index}>
+    <div
+      // The box has its own size: a change elsewhere in the window does not lay the page out again.
+      style={{ width: pageWmm * pxPerMm * zoom, height: pageHmm * pxPerMm * zoom, flexShrink: 0, contain: "strict" }}
+      data-cast-page={index}
+    >
       <div
         className="qrl-cast-page"
         style={{
@@ -227,8 +214,6 @@ const CastSheetPageView = memo(function CastSheetPageView(props: PageProps) {
             <div
               className="qrl-cast-cell qrl-cast-title"
               style={{
-                ...cellLook,
-                fontSize: "18pt",
                 gridColumn: n,
                 gridRow: `1 / ${last + 2}`,
                 ...borderStyle({ top: top.top, right: top.right, bottom: bottom.bottom, left: n === 1 && top.left }),
