@@ -45,6 +45,8 @@ function project(pages: number, columns: number): string {
 interface Sample {
   script: number;
   frame: number;
+  /** Switches only: the layout still to do after the commit. */
+  layout?: number;
 }
 
 /** In the page: dispatches keys on a focused name cell and times each to handled and to the next frame. */
@@ -84,8 +86,11 @@ const switchScript = `
       await micro(); await micro();
       let t1 = performance.now();
       if (!document.querySelector(".qrl-cast-page")) { done({ error: "view did not switch" }); return; }
+      // Layout the commit left undone, timed apart from painting.
+      document.querySelector(".qrl-editor-screen").scrollWidth;
+      const t2 = performance.now();
       await frame();
-      to.push({ script: t1 - t0, frame: performance.now() - t0 });
+      to.push({ script: t1 - t0, layout: t2 - t1, frame: performance.now() - t0 });
       t0 = performance.now();
       key("Digit1");
       await micro(); await micro();
@@ -130,7 +135,9 @@ it.skipIf(!existsSync(programPath))("cast-sheet typing and view switch in the re
   console.log(fmt("switch to the cast sheet, 1 page × 10 columns (baseline)", base.to));
   console.log(fmt("switch to the cast sheet, 5 pages × 30 columns (goal <= 200 ms)", big.to));
   console.log(fmt("switch back to the script, 5 pages × 30 columns", big.back));
-  const ratio = (a: Sample[], b: Sample[], k: keyof Sample) => summarize(a.map((x) => x[k])).median / Math.max(0.001, summarize(b.map((x) => x[k])).median);
+  const layout = (xs: Sample[]) => summarize(xs.map((x) => x.layout ?? 0)).median.toFixed(1);
+  console.log(`layout after the switch's commit (median): baseline ${layout(base.to)} ms, 5 × 30 ${layout(big.to)} ms`);
+  const ratio = (a: Sample[], b: Sample[], k: "script" | "frame") => summarize(a.map((x) => x[k])).median / Math.max(0.001, summarize(b.map((x) => x[k])).median);
   console.log(
     `ratios against the baseline (median): typing script ×${ratio(big.typing, base.typing, "script").toFixed(2)}, frame ×${ratio(big.typing, base.typing, "frame").toFixed(2)}; switch script ×${ratio(big.to, base.to, "script").toFixed(2)}, frame ×${ratio(big.to, base.to, "frame").toFixed(2)}`,
   );

@@ -131,6 +131,22 @@ describe("the cast-sheet editor", () => {
   });
 });
 
+describe("pages", () => {
+  it("deletes any page but the first at once, and marks each page with its number", () => {
+    let sheet = addSheetPage(addSheetPage(emptyCastSheet()));
+    sheet = updateSheetPage(sheet, 2, (p) => void (p.columns[0] = "花子"));
+    appStore.getState().setCastSheet(sheet);
+    const { container } = render(<CastSheetEditor />);
+    const deletes = () => [...container.querySelectorAll<HTMLElement>(".qrl-cast-page-delete")];
+    expect(deletes().map((b) => b.closest("[data-cast-page]")!.getAttribute("data-cast-page"))).toEqual(["1", "2"]);
+    expect(deletes()[0].textContent).toBe("× ページ削除");
+    fireEvent.click(deletes()[0]);
+    const pages = appStore.getState().castSheet.pages;
+    expect(pages.map((p) => p.columns[0])).toEqual([null, "花子"]);
+    expect([...container.querySelectorAll(".qrl-cast-page-mark")].map((m) => m.textContent)).toEqual(["（人—１）", "（人—２）"]);
+  });
+});
+
 describe("the cast-sheet panel", () => {
   it("applies structure to every page but the person placement to one", () => {
     const { container } = render(<CastSheetPanel onRenameCharacter={() => {}} />);

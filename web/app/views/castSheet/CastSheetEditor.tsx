@@ -1,7 +1,7 @@
 // The cast-sheet view: the pages of the active draft's cast sheet, right to left at the store's zoom,
 // edited in place (people of the columns, blank cells in names, cell indents, row heights, pages).
 
-import { type CSSProperties, memo, type PointerEvent as ReactPointerEvent, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { type CSSProperties, memo, type PointerEvent as ReactPointerEvent, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import {
   type CastSheetPage,
   type CastSheetRowKind,
@@ -129,18 +129,38 @@ interface PageProps {
   menuColumn: number | null;
   onPersonButton(page: number, column: number, e: React.MouseEvent): void;
   onHandleDown(page: number, boundary: number, e: ReactPointerEvent<HTMLDivElement>): void;
+  /** Whether the page's cells are drawn from the start; a page far off the screen waits until it comes near. */
+  nearAtStart: boolean;
 }
 
 const CastSheetPageView = memo(function CastSheetPageView(props: PageProps) {
   const { index, page, people, zoom, caret, menuColumn } = props;
   const t = useTranslate();
   const [hovered, setHovered] = useState<number | null>(null);
+  const [near, setNear] = useState(props.nearAtStart);
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (near) return;
+    const el = box.current;
+    if (typeof IntersectionObserver === "undefined" || !el) {
+      setNear(true);
+      return;
+    }
+    const seen = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setNear(true);
+      },
+      { root: el.closest(".qrl-editor-screen"), rootMargin: "0px 100% 0px 100%" },
+    );
+    seen.observe(el);
+    return () => seen.disconnect();
+  }, [near]);
   const n = page.columns.length;
   const last = page.rows.length - 1;
   const first = index === 0;
 
   const cells = [];
-  for (let r = 0; r < page.rows.length; r++) {
+  for (let r = 0; near && r < page.rows.length; r++) {
     const kind = page.rows[r];
     for (let c = first ? 1 : 0; c < n; c++) {
       const entry = page.columns[c] ?? "";
@@ -180,8 +200,16 @@ const CastSheetPageView = memo(function CastSheetPageView(props: PageProps) {
 
   return (
     <div
-      // The box has its own size: a change elsewhere in the window does not lay the page out again.
-      style={{ width: pageWmm * pxPerMm * zoom, height: pageHmm * pxPerMm * zoom, flexShrink: 0, contain: "strict" }}
+      ref={box}
+      // The box has its own size: a change elsewhere in the window does not lay the page out again,
+      // and a page off the screen is not laid out or painted until it scrolls into view.
+      style={{
+        width: pageWmm * pxPerMm * zoom,
+        height: pageHmm * pxPerMm * zoom,
+        flexShrink: 0,
+        contain: "strict",
+        contentVisibility: "auto",
+      }}
       data-cast-page={index}
     >
       <div
@@ -210,7 +238,7 @@ const CastSheetPageView = memo(function CastSheetPageView(props: PageProps) {
             gridTemplateRows: page.rowHeights.map((h) => `minmax(0, ${h}fr)`).join(" "),
           }}
         >
-          {first && (
+          {first && near && (
             <div
               className="qrl-cast-cell qrl-cast-title"
               style={{
@@ -227,7 +255,7 @@ const CastSheetPageView = memo(function CastSheetPageView(props: PageProps) {
           )}
           {cells}
         </div>
-        {boundaryFractions(page.rowHeights).map((f, b) => (
+        {near && boundaryFractions(page.rowHeights).map((f, b) => (
           <div
             key={b}
             className="qrl-cast-row-handle"
@@ -308,7 +336,7 @@ const CastSheetPageView = memo(function CastSheetPageView(props: PageProps) {
             left: 0,
             right: 0,
             textAlign: "center",
-            fontFamily: "serif",
+            fontFamily: "var(--qrl-mincho, serif)",
             fontSize: "10.5pt",
             lineHeight: 1,
             color: "var(--qrl-ink)",
@@ -350,6 +378,11 @@ export function CastSheetEditor() {
     [text, cast, suffixes, characterOrder, sort.mode, sort.dir],
   );
   const pages = useMemo(() => sheetPages(castSheet), [castSheet]);
+  // Pages drawn at once: as many as the screen shows from its right end, and one more.
+  const [nearCount] = useState(() => {
+    const width = document.querySelector<HTMLElement>(".qrl-editor-screen")?.clientWidth ?? 0;
+    return width > 0 ? Math.ceil(width / (pageWmm * pxPerMm * appStore.getState().zoom)) + 1 : Number.POSITIVE_INFINITY;
+  });
   const peopleRef = useRef(people);
   peopleRef.current = people;
 
@@ -492,6 +525,7 @@ export function CastSheetEditor() {
           menuColumn={menu && menu.page === i ? menu.column : null}
           onPersonButton={onPersonButton}
           onHandleDown={onHandleDown}
+          nearAtStart={i < nearCount}
         />
       ))}
       {menu && (
