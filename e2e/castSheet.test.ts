@@ -172,6 +172,7 @@ describe("the cast sheet in the real program", () => {
     // A person already placed is offered as taken.
     await personButton(app, 0, 3, 8, heights);
     const offered = await app.execute<string[]>(`return [...document.querySelectorAll(".qrl-cast-person-menu button")].map((b) => b.textContent + (b.disabled ? ":off" : ""))`);
+    await app.screenshot("cast-sheet-person-menu.png");
     expect(offered).toEqual(["（なし）", "次郎", "山田（使用中）:off", "花子（使用中）:off"]);
     await chooseFromMenu(app, "次郎");
 
@@ -186,6 +187,11 @@ describe("the cast sheet in the real program", () => {
     );
     // Indent 1, 山田, the separator, two blanks: 6 em below the padding.
     expect(Math.abs(caret.top - (1.5 * caret.pxPerMm + 6 * caret.em))).toBeLessThan(1); // offsetTop is whole pixels
+    await new Promise((r) => setTimeout(r, 300));
+    // The caret blinks: one of two shots half a blink apart shows it.
+    await app.screenshot("cast-sheet-caret.png");
+    await new Promise((r) => setTimeout(r, 530));
+    await app.screenshot("cast-sheet-caret-2.png");
     await app.actions([keys(ESCAPE)]);
 
     // Row 3 shows the actor; row 2 gets a bottom border; all on both pages.

@@ -40,6 +40,15 @@ describe("the command registry outside the host", () => {
     expect(commandForKey(commands, press("Equal", "="), false)).toBeNull();
   });
 
+  it("switches to the cast sheet and back with Ctrl+Alt and the tab's position, apart from the snippet keys", () => {
+    const { commands } = setup();
+    void commandForKey(commands, press("Digit3", "3", { altKey: true }), false)?.run();
+    expect(appStore.getState().activeView).toBe("characterTable");
+    void commandForKey(commands, press("Digit1", "1", { altKey: true }), false)?.run();
+    expect(appStore.getState().activeView).toBe("body");
+    expect(commandForKey(commands, press("Digit3", "3"), false)?.id).not.toBe("view.characterTable");
+  });
+
   it("labels menu commands in both languages and snippets through the message table", () => {
     const { commands } = setup();
     const byId = (id: string) => commands.find((c) => c.id === id)!;

@@ -106,11 +106,15 @@ const CastCell = memo(function CastCell(p: CellProps) {
       data-column={p.column}
       style={{ ...borderStyle(sides), gridRow: p.row + 1, gridColumn: p.gridColumn }}
     >
-      <span>
+      {/* New nodes for new content and a moved caret: under a CSS zoom other than 1, WebKitGTK
+          repainted too small an area for a node changed in place (a grown ruby lost its tail). */}
+      <span key={`${p.indent}/${p.gaps.join()}/${p.entry}/${p.kind}`}>
         {blank.repeat(p.indent)}
         {CastSheetCellContent(p.member, p.entry, p.kind, isSpacedRow(p.kind) ? p.gaps : [])}
       </span>
-      {p.caretEm !== null && <span className="qrl-cast-caret" style={{ top: `calc(1.5mm + ${p.caretEm}em)` }} />}
+      {p.caretEm !== null && (
+        <span key={p.caretEm} className="qrl-cast-caret" style={{ top: `calc(1.5mm + ${p.caretEm}em)` }} />
+      )}
     </div>
   );
 }, sameCell);
