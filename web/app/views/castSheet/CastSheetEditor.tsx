@@ -154,7 +154,7 @@ const CastSheetPageView = memo(function CastSheetPageView(props: PageProps) {
       (entries) => {
         if (entries.some((e) => e.isIntersecting)) setNear(true);
       },
-      { root: el.closest(".qrl-editor-screen"), rootMargin: "0px 100% 0px 100%" },
+      { root: el.closest(".qrl-editor-screen"), rootMargin: "0px 50% 0px 50%" },
     );
     seen.observe(el);
     return () => seen.disconnect();
@@ -382,10 +382,11 @@ export function CastSheetEditor() {
     [text, cast, suffixes, characterOrder, sort.mode, sort.dir],
   );
   const pages = useMemo(() => sheetPages(castSheet), [castSheet]);
-  // Pages drawn at once: as many as the screen shows from its right end, and one more.
+  // Pages drawn at once: as many as the screen shows from its right end; the others follow as they
+  // come near (switching to the view then lays out only what is seen).
   const [nearCount] = useState(() => {
     const width = document.querySelector<HTMLElement>(".qrl-editor-screen")?.clientWidth ?? 0;
-    return width > 0 ? Math.ceil(width / (pageWmm * pxPerMm * appStore.getState().zoom)) + 1 : Number.POSITIVE_INFINITY;
+    return width > 0 ? Math.ceil(width / (pageWmm * pxPerMm * appStore.getState().zoom)) : Number.POSITIVE_INFINITY;
   });
   const peopleRef = useRef(people);
   peopleRef.current = people;
