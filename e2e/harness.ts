@@ -196,6 +196,12 @@ export class Program {
     });
   }
 
+  /** Performs W3C input actions (real key and pointer events through the engine) and releases them. */
+  async actions(sources: unknown[]): Promise<void> {
+    await this.command("POST", "/actions", { actions: sources });
+    await this.command("DELETE", "/actions");
+  }
+
   async screenshot(file: string): Promise<void> {
     const b64 = await this.command<string>("GET", "/screenshot");
     mkdirSync(artifactsDir, { recursive: true });

@@ -20,6 +20,8 @@ import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
 import { useAppMenu } from "./menu/useAppMenu";
+import { CastSheetPanel } from "./panels/castSheet/CastSheetPanel";
+import { CastSheetEditor } from "./views/castSheet/CastSheetEditor";
 
 const screenVars = manuscriptCssVars();
 
@@ -31,6 +33,7 @@ const screenVars = manuscriptCssVars();
 export function AppShell() {
   const zoom = useAppStore((s) => s.zoom);
   const activeView = useAppStore((s) => s.activeView);
+  const docLoadId = useAppStore((s) => s.docLoadId);
   const setText = useAppStore((s) => s.setText);
   const setFind = useAppStore((s) => s.setFind);
 
@@ -87,6 +90,9 @@ export function AppShell() {
         )}
         <RenameOverlays flow={rename} />
         <FindOverlay editor={editor} />
+        {activeView === "characterTable" && (
+          <CastSheetPanel onRenameCharacter={rename.onRenameCharacter} />
+        )}
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
@@ -107,6 +113,7 @@ export function AppShell() {
                 </div>
               </div>
             </div>
+            {activeView === "characterTable" && <CastSheetEditor key={docLoadId} />}
           </div>
         </div>
       </div>

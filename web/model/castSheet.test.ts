@@ -243,4 +243,11 @@ describe("readers", () => {
     });
     expect([...castSheetNames(s)].sort()).toEqual(["A", "B", "C"]);
   });
+
+  it("leaves out the entry under the first page's title column", () => {
+    const s = readCastSheet({ pages: [{ columns: ["表題に残った名前", "太郎"] }, { columns: [null, "表題に残った名前"] }] });
+    expect([...castSheetNames(withNames("表題に残った名前", "太郎"))]).toEqual(["太郎"]);
+    // The same name placed in a real column still counts.
+    expect([...castSheetNames(s)].sort()).toEqual(["太郎", "表題に残った名前"].sort());
+  });
 });

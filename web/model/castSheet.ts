@@ -363,11 +363,16 @@ export function readCastSheet(value: unknown): CastSheet {
   return { pages: value.pages.map(readSheetPage) };
 }
 
-/** Every non-empty column name on every page. */
+/**
+ * Every non-empty column name on every page, but for page 0's column 0: the title column stands
+ * there, so an entry left in it from a file is never shown and cannot be cleared.
+ */
 export function castSheetNames(sheet: CastSheet): Set<string> {
   const names = new Set<string>();
-  for (const page of sheet.pages) {
-    for (const c of page.columns) if (c) names.add(c);
-  }
+  sheet.pages.forEach((page, p) => {
+    page.columns.forEach((c, k) => {
+      if (c && !(p === 0 && k === 0)) names.add(c);
+    });
+  });
   return names;
 }

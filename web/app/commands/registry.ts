@@ -109,5 +109,6 @@ export function createAppCommands(ctx: CommandContext): readonly AppCommand[] {
       run: openExport,
     },
     ...digits.map(snippetCommand),
+    // Until the status bar's view tabs exist, Ctrl+Alt with the tab's position switches the view.
   ];
 }
