@@ -35,6 +35,8 @@ import { editorWidthForPages } from "../manuscript/grid";
 import { installCaptureKeys } from "./keymap";
 import { pageBlockRange } from "../manuscript/layout";
 import { lineNodeViews } from "./lineViews";
+import { updateNamePopup } from "./nameAutocomplete";
+import { connectSceneMenu } from "./sceneMenu";
 import { createEditorState, type EditorPluginSlots } from "./state";
 import { viewportPages, visibleSpan } from "../manuscript/viewport";
 
@@ -107,6 +109,7 @@ export class ScriptEditor implements EditorHandle {
   private caretFrame = 0;
   private wantScroll = false;
   private readonly bar: HTMLSpanElement;
+  private sceneMenu: ReturnType<typeof connectSceneMenu> | null = null;
   private readonly teardown: Array<() => void> = [];
 
   constructor(
@@ -195,6 +198,13 @@ export class ScriptEditor implements EditorHandle {
 
     this.teardown.push(installCaptureKeys(view));
 
+    const sceneMenu = connectSceneMenu(view);
+    this.sceneMenu = sceneMenu;
+    this.teardown.push(() => {
+      sceneMenu.disconnect();
+      this.sceneMenu = null;
+    });
+
     // A paste can leave WebKit's vertical text unpainted until something forces a new layer.
     const onPaste = () => {
       requestAnimationFrame(() => {
@@ -243,6 +253,7 @@ export class ScriptEditor implements EditorHandle {
     this.reportSearch();
     this.updateWidth();
     this.updateCaret();
+    this.sceneMenu?.afterTransaction();
   }
 
   /** Derives the page data and puts it into the store when it changed. */
@@ -430,7 +441,9 @@ export class ScriptEditor implements EditorHandle {
   }
 
   refreshAutocomplete(): void {
-    this.view?.focus();
+    if (!this.view) return;
+    this.view.focus();
+    updateNamePopup(this.view);
   }
 
   countSuffixUsage(suffix: string): number {

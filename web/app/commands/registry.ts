@@ -11,6 +11,7 @@ import { snippetIndexForKey } from "../../model/records";
 import { appStore } from "../../store";
 import { openProject, requestQuit, saveProject, saveProjectAs, startNewProject } from "../../workflows/fileOps";
 import { findKey, type KeyBinding, keysOf, snippetKey } from "./keys";
+import { openProjectSettings } from "../dialogs/projectSettingsOpener";
 
 /** One command of the application. */
 export interface AppCommand {
@@ -99,6 +100,13 @@ export function createAppCommands(ctx: CommandContext): readonly AppCommand[] {
       keys: [findKey],
       enabled: () => true,
       run: () => store().setFind({ openSearch: true }),
+    },
+    {
+      id: "projectSettings",
+      label: (lang) => translate("プロジェクト設定", lang) + "…",
+      keys: [],
+      enabled: () => true,
+      run: openProjectSettings,
     },
     ...digits.map(snippetCommand),
   ];
