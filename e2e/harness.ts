@@ -166,6 +166,14 @@ export class Program {
     await this.command("POST", `/element/${id}/value`, { text });
   }
 
+  /** Clicks the first element matching the CSS selector with the driver's pointer. */
+  async click(selector: string): Promise<void> {
+    const found = await waitFor(`element ${selector}`, () =>
+      this.command<Record<string, string>>("POST", "/element", { using: "css selector", value: selector }),
+    );
+    await this.command("POST", `/element/${Object.values(found)[0]}/click`, {});
+  }
+
   async screenshot(file: string): Promise<void> {
     const b64 = await this.command<string>("GET", "/screenshot");
     mkdirSync(artifactsDir, { recursive: true });
