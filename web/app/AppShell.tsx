@@ -14,6 +14,7 @@ import { ProjectSettingsHost } from "./dialogs/ProjectSettingsHost";
 import { openProjectSettings } from "./dialogs/projectSettingsOpener";
 import { useCompareSplit } from "./hooks/useCompareSplit";
 import { useWheelZoom } from "./hooks/useWheelZoom";
+import { useDraftBenchHooks } from "./hooks/useDraftBenchHooks";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorBenchHooks } from "./hooks/useEditorBenchHooks";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
@@ -54,6 +55,7 @@ export function AppShell() {
   useFileRoutes();
   useWindowTitle();
   useEditorBenchHooks(editor);
+  useDraftBenchHooks();
 
   const setHandle = useCallback((handle: EditorHandle | null) => {
     editor.current = handle;

@@ -6,7 +6,6 @@ import { useEffect, useLayoutEffect, useRef } from "react";
 import { copyWholeLine } from "../../editor/clipboard";
 import { decorationsKey, decorationsPlugin, type LineRange } from "../../editor/decorations";
 import { lineNodeViews } from "../../editor/lineViews";
-import { docFromText } from "../../manuscript/convert";
 import { editorWidthFromDom, manuscriptCssVars } from "../../manuscript/grid";
 import { pageBlockRange } from "../../manuscript/layout";
 import { ScreenplaySchema } from "../../manuscript/schema";
@@ -15,6 +14,7 @@ import { appStore, useAppStore } from "../../store";
 import { useTranslate } from "../../store/translate";
 import { PageChrome } from "../frame/PageChrome";
 import { SheetBackgrounds } from "../frame/SheetBackgrounds";
+import { docOfText } from "../frame/useDerivedDocument";
 import { useWheelZoom } from "../hooks/useWheelZoom";
 
 const paneVars = manuscriptCssVars();
@@ -24,7 +24,7 @@ const openingPages = { first: 0, last: 3 };
 
 /** A read-only state of `text` with the page layout alone, its first pages drawn in full. */
 export function compareState(text: string): EditorState {
-  const state = EditorState.create({ schema: ScreenplaySchema, doc: docFromText(text), plugins: [decorationsPlugin()] });
+  const state = EditorState.create({ schema: ScreenplaySchema, doc: docOfText(text), plugins: [decorationsPlugin()] });
   const range = pageBlockRange(state.doc, openingPages.first, openingPages.last);
   return range ? state.apply(state.tr.setMeta(decorationsKey, range)) : state;
 }

@@ -28,7 +28,9 @@ export function sceneBoxRight(scene: Pick<SceneRecord, "page" | "column">): numb
   return scene.page * sheetPitch + sheetPad + scene.column * columnPitch;
 }
 
-function SceneBox({ scene, live }: { scene: SceneRecord; live: boolean }) {
+// A new derived document brings new scene records; only the boxes whose place or number changed draw again.
+const SceneBox = memo(
+  function SceneBox({ scene, live }: { scene: SceneRecord; live: boolean }) {
   const r = sceneBoxRight(scene);
   return (
     <>
@@ -67,7 +69,32 @@ function SceneBox({ scene, live }: { scene: SceneRecord; live: boolean }) {
       </div>
     </>
   );
-}
+  },
+  (a, b) =>
+    a.live === b.live &&
+    a.scene.blockIndex === b.scene.blockIndex &&
+    a.scene.number === b.scene.number &&
+    a.scene.variant === b.scene.variant &&
+    a.scene.page === b.scene.page &&
+    a.scene.column === b.scene.column,
+);
+
+const PageFurniture = memo(function PageFurniture({ index, labels, title }: { index: number; labels: string; title: string }) {
+  const n = index + 1;
+  const right = index * sheetPitch + sheetPad;
+  const [first, second] = headerParts(n, labels, title);
+  return (
+    <>
+      <div className="qrl-sheet-header" style={{ right, width: pageWidth }}>
+        <span>{first}</span>
+        <span>{second}</span>
+      </div>
+      <div className="qrl-sheet-footer" style={{ right, width: pageWidth }}>
+        {footerText(n)}
+      </div>
+    </>
+  );
+});
 
 /** Headers, footers and scene-number boxes of the live script, or read-only ones of `text`. */
 export const PageChrome = memo(function PageChrome({ text }: { text?: string }) {
@@ -76,22 +103,9 @@ export const PageChrome = memo(function PageChrome({ text }: { text?: string }) 
   const live = text === undefined;
   return (
     <div className="qrl-page-chrome" aria-hidden="true">
-      {Array.from({ length: derived.pageCount }, (_, i) => {
-        const n = i + 1;
-        const right = i * sheetPitch + sheetPad;
-        const [first, second] = headerParts(n, derived.pageSceneLabels[i] ?? "", title);
-        return (
-          <div key={i}>
-            <div className="qrl-sheet-header" style={{ right, width: pageWidth }}>
-              <span>{first}</span>
-              <span>{second}</span>
-            </div>
-            <div className="qrl-sheet-footer" style={{ right, width: pageWidth }}>
-              {footerText(n)}
-            </div>
-          </div>
-        );
-      })}
+      {Array.from({ length: derived.pageCount }, (_, i) => (
+        <PageFurniture key={i} index={i} labels={derived.pageSceneLabels[i] ?? ""} title={title} />
+      ))}
       {derived.scenes.map((scene) => (
         <SceneBox key={scene.blockIndex} scene={scene} live={live} />
       ))}
