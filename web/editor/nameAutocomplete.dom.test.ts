@@ -220,6 +220,14 @@ describe("the popup", () => {
     expect(v.state).toBe(before);
   });
 
+  it("is placed beside the caret in the next frame, hidden until then", async () => {
+    mount(["d:太郎/a", "d:|/"]);
+    expect(popup()!.style.visibility).toBe("hidden");
+    await new Promise((r) => requestAnimationFrame(r));
+    // The layout stub puts the caret at the origin: the popup keeps 8 px from the window's edges.
+    expect([popup()!.style.visibility, popup()!.style.left, popup()!.style.top]).toEqual(["", "8px", "8px"]);
+  });
+
   it("buttons keep the editor's focus on mouse-down", () => {
     mount(["d:太郎/a", "d:|/"]);
     const press = new MouseEvent("mousedown", { bubbles: true, cancelable: true });

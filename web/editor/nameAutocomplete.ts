@@ -199,6 +199,7 @@ function resetState(): void {
 
 /** Hides the popup (its element stays in the document) and resets the state. */
 export function hideNamePopup(): void {
+  cancelPlacement();
   if (autocompleteState.el) autocompleteState.el.style.display = "none";
   resetState();
 }
@@ -357,9 +358,32 @@ export function renderNamePopup(view: EditorView): void {
       el.appendChild(row);
     });
   }
-  // Laid out hidden at the origin to be measured, then placed.
+  // Measured and placed in the next frame, before it is drawn: reading the caret's place now would
+  // force a layout of the whole script that the frame does anyway.
   el.style.visibility = "hidden";
   el.style.display = "";
+  schedulePlacement(view);
+}
+
+let placementFrame = 0;
+
+function schedulePlacement(view: EditorView): void {
+  if (placementFrame) return;
+  placementFrame = requestAnimationFrame(() => {
+    placementFrame = 0;
+    placeNow(view);
+  });
+}
+
+function cancelPlacement(): void {
+  if (placementFrame) cancelAnimationFrame(placementFrame);
+  placementFrame = 0;
+}
+
+/** Places the open popup beside the caret (laid out at the origin to be measured). */
+export function placeNow(view: EditorView): void {
+  const el = autocompleteState.el;
+  if (!el || !autocompleteState.open || view.isDestroyed) return;
   el.style.left = "0px";
   el.style.top = "0px";
   const caret = caretRect(view);
@@ -424,6 +448,7 @@ export function handleNamePopupKey(view: EditorView, event: KeyboardEvent): bool
 
 /** Removes the popup's element and forgets everything (the editor went away). */
 export function destroyNamePopup(): void {
+  cancelPlacement();
   autocompleteState.el?.remove();
   autocompleteState.el = null;
   resetState();
