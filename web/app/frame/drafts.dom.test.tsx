@@ -5,7 +5,9 @@ import { encodeBody, type Block } from "../../model/body";
 import { type Draft, type Project, createDraft, emptyDraftContent, newProject } from "../../model/project";
 import { appStore } from "../../store";
 import { stubLayout } from "../../testing/stubLayout";
+import { createAppCommands } from "../commands/registry";
 import { ProjectSettingsDialog, effectiveCopyOptions } from "../dialogs/ProjectSettingsDialog";
+import { ProjectSettingsHost } from "../dialogs/ProjectSettingsHost";
 import { compareRatioAt } from "../hooks/useCompareSplit";
 import { createWheelZoom, wheelZoomStep } from "../hooks/useWheelZoom";
 import { DraftSwitcher } from "./DraftSwitcher";
@@ -258,5 +260,19 @@ describe("ProjectSettingsDialog", () => {
     fireEvent.change(container.querySelector('[data-field="title"]')!, { target: { value: "雨の駅" } });
     fireEvent.change(container.querySelector('[data-field="author"]')!, { target: { value: "山田" } });
     expect([appStore.getState().title, appStore.getState().author]).toEqual(["雨の駅", "山田"]);
+  });
+});
+
+describe("reaching the project settings", () => {
+  it("the registry's projectSettings command opens the dialog, and its Close button closes it", () => {
+    const { container } = render(<ProjectSettingsHost />);
+    expect(container.querySelector(".qrl-project-settings")).toBeNull();
+    const command = createAppCommands({ editor: () => null }).find((c) => c.id === "projectSettings")!;
+    expect(command.enabled()).toBe(true);
+    expect(command.label("ja")).toBe("プロジェクト設定…");
+    act(() => void command.run());
+    expect(container.querySelector(".qrl-project-settings")).not.toBeNull();
+    fireEvent.click(screen.getByText("閉じる"));
+    expect(container.querySelector(".qrl-project-settings")).toBeNull();
   });
 });
