@@ -4,7 +4,7 @@
 import { existsSync } from "node:fs";
 import { it } from "vitest";
 import { Program, programPath, waitFor } from "../e2e/harness";
-import type { TypingSummary } from "../web/editor/editorBench";
+import { type TypingSummary, summarize } from "../web/editor/editorBench";
 
 const PAGES = 200;
 const KEYS = 100;
@@ -28,10 +28,23 @@ it("drafts: completion popup, comparison pane, draft switching on a 200-page scr
     const pages = await call<number>("Promise.resolve(window.__qrlEditorBench.pageCount())");
     console.log(`engine: WebKitGTK (real program), ${pages} pages`);
 
+    // In chunks: a driver's script timeout must not cut a long run short.
+    const nameTyping = async (line: number, dismiss: boolean) => {
+      const sync: number[] = [];
+      const frame: number[] = [];
+      let shown = 0;
+      for (let done = 0; done < KEYS; done += 20) {
+        const r = await call<{ sync: number[]; frame: number[]; shown: number }>(`window.__qrlDraftBench.nameTyping(${line}, 20, ${dismiss})`);
+        sync.push(...r.sync);
+        frame.push(...r.frame);
+        shown += r.shown;
+      }
+      return { sync: summarize(sync), frame: summarize(frame), shown };
+    };
     for (const line of [3, 701]) {
       // Open first: Escape keeps the popup away from that dialogue until the caret leaves it.
-      const on = await call<{ sync: Summary; frame: Summary; shown: number }>(`window.__qrlDraftBench.nameTyping(${line}, ${KEYS}, false)`);
-      const off = await call<{ sync: Summary; frame: Summary; shown: number }>(`window.__qrlDraftBench.nameTyping(${line}, ${KEYS}, true)`);
+      const on = await nameTyping(line, false);
+      const off = await nameTyping(line, true);
       console.log(
         `keys in a speaker name, line ${line}: popup dismissed (baseline): script ${f(off.sync)}; to frame ${f(off.frame)}; ` +
           `popup shown ${off.shown}/${KEYS}`,

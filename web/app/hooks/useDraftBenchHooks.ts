@@ -2,7 +2,7 @@
 // development and measuring builds and under a browser driver.
 
 import { useEffect } from "react";
-import { afterNextPaint, sampleScript, summarize } from "../../editor/editorBench";
+import { afterNextPaint, sampleScript } from "../../editor/editorBench";
 import { decodeBody, encodeBody } from "../../model/body";
 import { createDraft, emptyDraftContent, newProject } from "../../model/project";
 
@@ -25,11 +25,33 @@ export interface DraftBench {
   /** Ms from asking for the other draft to the painted frame. */
   switchDraft(): Promise<number>;
   /**
-   * Types and deletes one character in the speaker name of line `line`, `count` times: per key,
+   * Types one character into the empty speaker name of line `line` (and deletes it again, untimed), `count` times: per key,
    * ms from the input event until the editor (and the popup) handled it, and to the painted frame,
    * and how often the popup showed. `dismiss` presses Escape first, so the popup stays away.
    */
-  nameTyping(line: number, count: number, dismiss: boolean): Promise<{ sync: ReturnType<typeof summarize>; frame: ReturnType<typeof summarize>; shown: number }>;
+  nameTyping(line: number, count: number, dismiss: boolean): Promise<{ sync: number[]; frame: number[]; shown: number }>;
+}
+
+/** Deletes the typed character of the speaker name in line `line` again, untimed. */
+async function emptyName(line: number): Promise<void> {
+  const name = document.querySelectorAll(".qrl-editor-screen .ProseMirror > .pm-line")[line]?.querySelector(".pm-dialog-character");
+  if (!name) return;
+  // The name's spacing is drawn by widgets between its characters: select the typed character itself.
+  const walker = document.createTreeWalker(name, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const at = n.textContent?.indexOf("太") ?? -1;
+    if (at < 0 || n.parentElement?.closest("[contenteditable=false]")) continue;
+    const range = document.createRange();
+    range.setStart(n, at);
+    range.setEnd(n, at + 1);
+    const sel = getSelection();
+    sel?.removeAllRanges();
+    sel?.addRange(range);
+    document.execCommand("delete", false);
+    break;
+  }
+  await new Promise((r) => setTimeout(r, 0));
+  await afterNextPaint();
 }
 
 function createDraftBench(): DraftBench {
@@ -78,16 +100,16 @@ function createDraftBench(): DraftBench {
         let t0 = 0;
         document.addEventListener("input", () => (t0 = performance.now()), { capture: true, once: true });
         const before = performance.now();
-        if (i % 2 === 0) document.execCommand("insertText", false, "太");
-        else document.execCommand("delete", false);
+        document.execCommand("insertText", false, "太");
         if (!t0) t0 = before;
         await new Promise((r) => setTimeout(r, 0));
         sync.push(performance.now() - t0);
         frame.push((await afterNextPaint()) - t0);
         const popup = document.querySelector<HTMLElement>(".qrl-char-autocomplete");
         if (popup && popup.style.display !== "none") shown++;
+        await emptyName(line);
       }
-      return { sync: summarize(sync), frame: summarize(frame), shown };
+      return { sync, frame, shown };
     },
   };
 }
