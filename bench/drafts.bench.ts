@@ -8,7 +8,7 @@ import { type TypingSummary, summarize } from "../web/editor/editorBench";
 
 const PAGES = 200;
 const KEYS = 100;
-const RUNS = 7;
+const RUNS = 5;
 
 type Summary = { median: number; p99: number; max: number; n: number };
 const f = (s: Summary) => `median ${s.median.toFixed(2)} ms, p99 ${s.p99.toFixed(2)} ms (n ${s.n})`;
@@ -68,7 +68,15 @@ it("drafts: completion popup, comparison pane, draft switching on a 200-page scr
     for (let i = 0; i < RUNS; i++) opens.push(await call<number>("window.__qrlDraftBench.openCompare()"));
     console.log(`open the comparison pane (${PAGES} pages): median ${med(opens).toFixed(1)} ms, all ${opens.map((x) => x.toFixed(0)).join(" ")} (goal <= 400 ms)`);
 
-    const typing = (line: number) => call<TypingSummary>(`window.__qrlEditorBench.typing(${KEYS}, ${line})`);
+    const typing = async (line: number) => {
+      const samples: number[] = [];
+      for (let done = 0; done < KEYS; done += 25) {
+        // Only the first chunk places the caret; later ones go on where typing stopped.
+        const r = await call<TypingSummary>(`window.__qrlEditorBench.typing(25, ${done === 0 ? line : -1})`);
+        samples.push(...r.samples);
+      }
+      return summarize(samples);
+    };
     await call("window.__qrlDraftBench.closeCompare()");
     const without = await typing(10);
     await call("window.__qrlDraftBench.openCompare()");
