@@ -15,6 +15,11 @@ import { RenameOverlays } from "./frame/RenameOverlays";
 import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { useRenameFlow } from "./hooks/useRenameFlow";
 import { MainSidebar } from "./sidebar/MainSidebar";
+import { PageChrome } from "./frame/PageChrome";
+import { CompareArea, StopComparingButton, useComparedDraft } from "./compare/CompareArea";
+import { ProjectSettingsHost } from "./dialogs/ProjectSettingsHost";
+import { useCompareSplit } from "./hooks/useCompareSplit";
+import { useWheelZoom } from "./hooks/useWheelZoom";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
@@ -54,9 +59,12 @@ export function AppShell() {
     }),
     [],
   );
+  const split = useCompareSplit(column);
+  const compared = useComparedDraft();
 
   usePaperScaling(paper, scaler);
-  useZoomFit({ screen, column, paper });
+  useZoomFit({ screen, column, paper }, [compared?.id, split.ratio]);
+  useWheelZoom(screen);
   useEditorFollowsStore(editor);
   useAutoSaveTimer();
   const recoveryOffer = useRecoveryOffer();
@@ -78,6 +86,8 @@ export function AppShell() {
       {chrome.toolbar}
       <div className="qrl-workspace relative flex min-h-0 flex-1">
         {recoveryOffer}
+        <StopComparingButton />
+        <ProjectSettingsHost />
         {chrome.dialogs}
         <AppDialogs />
         {(activeView === "body" || activeView === "graph") && (
@@ -94,6 +104,7 @@ export function AppShell() {
           <CastSheetPanel onRenameCharacter={rename.onRenameCharacter} />
         )}
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
+          <CompareArea ratio={split.ratio} onHandlePointerDown={split.onHandlePointerDown} />
           <div
             ref={screen}
             className="qrl-editor-screen min-h-0 flex-1 overflow-auto bg-slate-200"
@@ -110,6 +121,7 @@ export function AppShell() {
                     onContextChange={chrome.onScriptContext}
                     onSearchState={(r) => setFind({ matchCount: r.count, matchIndex: r.current })}
                   />
+                  <PageChrome />
                 </div>
               </div>
             </div>

@@ -3,6 +3,7 @@ import type { StoreApi } from "zustand";
 import { appStore, type AppStore } from "../store";
 import type { EditorContext } from "./editorContext";
 import type { EditorHandle } from "./editorHandle";
+import { nameAutocomplete, storeNamePopupHost } from "./nameAutocomplete";
 import { ScriptEditor, type SearchReport } from "./scriptEditor";
 
 export interface ProseEditorProps {
@@ -31,7 +32,10 @@ export function ProseEditor({ initialText, onChange, onContextChange, onSearchSt
   const initial = useRef(initialText);
 
   const editorRef = useRef<ScriptEditor | null>(null);
-  if (editorRef.current === null) editorRef.current = new ScriptEditor(store, () => callbacks.current);
+  if (editorRef.current === null) {
+    const slots = { completion: nameAutocomplete(storeNamePopupHost(store)) };
+    editorRef.current = new ScriptEditor(store, () => callbacks.current, undefined, () => slots);
+  }
   const editor = editorRef.current;
 
   useImperativeHandle(ref, () => editor, [editor]);

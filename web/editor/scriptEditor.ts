@@ -35,6 +35,8 @@ import { editorWidthForPages } from "../manuscript/grid";
 import { installCaptureKeys } from "./keymap";
 import { pageBlockRange } from "../manuscript/layout";
 import { lineNodeViews } from "./lineViews";
+import { updateNamePopup } from "./nameAutocomplete";
+import { connectSceneMenu } from "./sceneMenu";
 import { createEditorState, type EditorPluginSlots } from "./state";
 import { closeHistory } from "prosemirror-history";
 import {
@@ -119,6 +121,7 @@ export class ScriptEditor implements EditorHandle {
   private caretFrame = 0;
   private wantScroll = false;
   private readonly bar: HTMLSpanElement;
+  private sceneMenu: ReturnType<typeof connectSceneMenu> | null = null;
   private readonly teardown: Array<() => void> = [];
 
   constructor(
@@ -207,6 +210,13 @@ export class ScriptEditor implements EditorHandle {
 
     this.teardown.push(installCaptureKeys(view));
 
+    const sceneMenu = connectSceneMenu(view);
+    this.sceneMenu = sceneMenu;
+    this.teardown.push(() => {
+      sceneMenu.disconnect();
+      this.sceneMenu = null;
+    });
+
     // A paste can leave WebKit's vertical text unpainted until something forces a new layer.
     const onPaste = () => {
       requestAnimationFrame(() => {
@@ -263,6 +273,7 @@ export class ScriptEditor implements EditorHandle {
     this.reportSearch();
     this.updateWidth();
     this.updateCaret();
+    this.sceneMenu?.afterTransaction();
   }
 
   /** Derives the page data and puts it into the store when it changed. */
@@ -450,7 +461,9 @@ export class ScriptEditor implements EditorHandle {
   }
 
   refreshAutocomplete(): void {
-    this.view?.focus();
+    if (!this.view) return;
+    this.view.focus();
+    updateNamePopup(this.view);
   }
 
   countSuffixUsage(suffix: string): number {

@@ -4,6 +4,7 @@
 
 import { currentEditor } from "../editor/currentEditor";
 import { appStore } from "../store";
+import { createDraftBench } from "./draftBench";
 import { createEditorBench } from "./editorBench";
 import { createFindBench } from "./findBench";
 
@@ -14,6 +15,7 @@ function install(): void {
     return;
   }
   window.__qrlFindBench = createFindBench(currentEditor);
+  window.__qrlDraftBench = createDraftBench();
   window.__qrlEditorBench = createEditorBench(currentEditor, () => appStore.getState().docDerived?.pageCount ?? 1);
 }
 

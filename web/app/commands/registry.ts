@@ -12,6 +12,7 @@ import { appStore } from "../../store";
 import { openProject, requestQuit, saveProject, saveProjectAs, startNewProject } from "../../workflows/fileOps";
 import { openExport } from "../dialogs/appDialogs";
 import { exportKey, findKey, type KeyBinding, keysOf, snippetKey } from "./keys";
+import { openProjectSettings } from "../dialogs/projectSettingsOpener";
 
 /** One command of the application. */
 export interface AppCommand {
@@ -108,7 +109,13 @@ export function createAppCommands(ctx: CommandContext): readonly AppCommand[] {
       enabled: () => !store().exporting,
       run: openExport,
     },
+    {
+      id: "projectSettings",
+      label: (lang) => translate("プロジェクト設定", lang) + "…",
+      keys: [],
+      enabled: () => true,
+      run: openProjectSettings,
+    },
     ...digits.map(snippetCommand),
-    // Until the status bar's view tabs exist, Ctrl+Alt with the tab's position switches the view.
   ];
 }

@@ -5,6 +5,7 @@ import { defaultEditorContext, type EditorContext } from "../../editor/editorCon
 import type { EditorHandle } from "../../editor/editorHandle";
 import { appStore, useAppStore } from "../../store";
 import { openPreferences } from "../dialogs/appDialogs";
+import { openProjectSettings } from "../dialogs/projectSettingsOpener";
 import { RubyDialog } from "../dialogs/RubyDialog";
 import { SuffixDialog } from "../dialogs/SuffixDialog";
 import type { AppMenuCallbacks } from "../menu/appMenu";
@@ -132,6 +133,7 @@ function FrameToolbar({ contexts, routes }: { contexts: ContextHolder; routes: R
       onSetColor={routes.setColor}
       onClearColor={routes.clearColor}
       onRuby={routes.requestRuby}
+      onOpenProjectSettings={openProjectSettings}
     />
   );
 }

@@ -17,6 +17,7 @@ import type { AppMenuCallbacks } from "../menu/appMenu";
 import { openColorMenuEvent } from "../toolbar/EditorToolbar";
 import type { FormatMark } from "../../model/body";
 import { openAbout, openExport } from "../dialogs/appDialogs";
+import { openProjectSettings } from "../dialogs/projectSettingsOpener";
 import { formattingRoute, type FormattingTarget } from "./formatting";
 
 /**
@@ -123,5 +124,6 @@ export function frameMenuCallbacks(routes: FrameRoutes, pastePlain: () => void):
     },
     onAbout: openAbout,
     onFind: () => appStore.getState().setFind({ openSearch: true }),
+    onProjectSettings: openProjectSettings,
   };
 }

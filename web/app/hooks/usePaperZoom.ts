@@ -30,11 +30,15 @@ export function usePaperScaling(paper: RefObject<HTMLDivElement | null>, scaler:
 }
 
 /** While automatic zoom is on, fits one page into the screen's height, now and on every resize. */
-export function useZoomFit(refs: {
-  screen: RefObject<HTMLDivElement | null>;
-  column: RefObject<HTMLDivElement | null>;
-  paper: RefObject<HTMLDivElement | null>;
-}): void {
+export function useZoomFit(
+  refs: {
+    screen: RefObject<HTMLDivElement | null>;
+    column: RefObject<HTMLDivElement | null>;
+    paper: RefObject<HTMLDivElement | null>;
+  },
+  /** What else changes the screen's height: the compare draft and the split ratio. */
+  layout: readonly unknown[] = [],
+): void {
   const zoomAuto = useAppStore((s) => s.zoomAuto);
   const activeView = useAppStore((s) => s.activeView);
   const { screen, column, paper } = refs;
@@ -61,5 +65,5 @@ export function useZoomFit(refs: {
       observer?.disconnect();
       window.removeEventListener("resize", fit);
     };
-  }, [zoomAuto, activeView, screen, column, paper]);
+  }, [zoomAuto, activeView, screen, column, paper, ...layout]);
 }

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
+import { DraftSwitcher } from "../frame/DraftSwitcher";
 import type { BlockType } from "../../model/body";
 import { textColorPalette } from "../../model/records";
 import type { EditorContext } from "../../editor/editorContext";
@@ -60,7 +61,7 @@ export function EditorToolbar(props: EditorToolbarProps) {
   const settings = props.onOpenProjectSettings ? (
     <button
       type="button"
-      className={toolbarButtonClass(false)}
+      className={`qrl-open-project-settings ${toolbarButtonClass(false)}`}
       data-tip={t("プロジェクト設定")}
       aria-label={t("プロジェクト設定")}
       onClick={props.onOpenProjectSettings}
@@ -91,6 +92,7 @@ export function EditorToolbar(props: EditorToolbarProps) {
   return (
     <div className="qrl-command-palette flex shrink-0 items-center gap-2 border-b border-slate-300 bg-slate-100 px-2 py-1.5">
       {settings}
+      <DraftSwitcher />
       <div className="flex min-w-0 flex-1 items-center gap-2">
         <input
           type="text"
