@@ -218,8 +218,12 @@ describe("the cast sheet in the real program", () => {
     console.log(`drag released at y ${Math.round(to.y)}; handle centre from layout ${handleY.toFixed(1)}; its getBoundingClientRect centre ${handle.rectY.toFixed(1)} (× zoom = ${(handle.rectY * zoomAfter(box)).toFixed(1)})`);
 
     // The list marks the people on the sheet.
-    const marks = await app.execute<string[]>(`return [...document.querySelectorAll(".qrl-cast-list-row")].filter((r) => r.dataset.marked === "true").map((r) => r.textContent)`);
-    expect(marks.sort()).toEqual(["✓次郎済", "✓山田済", "✓花子済"].sort());
+    const marks = await waitFor("marked people", () =>
+      app.execute<string[]>(
+        `const m = [...document.querySelectorAll("[data-qrl-character-list] li")].filter((r) => r.textContent.includes("済")).map((r) => r.dataset.name); return m.length === 3 ? m : null`,
+      ),
+    );
+    expect(marks.sort()).toEqual(["次郎", "山田", "花子"].sort());
 
     await app.execute(`document.activeElement?.blur(); const s = document.querySelector(".qrl-editor-screen"); s.scrollLeft = s.scrollWidth;`);
     await app.actions([mouse([at({ x: 5, y: 5 })])]);

@@ -254,6 +254,7 @@ describe("the chrome in both themes", () => {
     );
     expect(strip.toolbar).toBeGreaterThan(30);
     expect(strip.status).toBe(28);
-    expect(strip.tabs).toEqual(["本文"]);
+    expect(strip.tabs[0]).toBe("本文");
+    expect(strip.tabs).toContain("人物表");
   });
 });
