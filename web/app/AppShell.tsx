@@ -15,6 +15,7 @@ import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
 import { useAppMenu } from "./menu/useAppMenu";
+import { GraphScreen } from "./views/graph/GraphScreen";
 
 const screenVars = manuscriptCssVars();
 
@@ -82,6 +83,7 @@ export function AppShell() {
                 </div>
               </div>
             </div>
+            {activeView === "graph" && <GraphScreen />}
           </div>
         </div>
       </div>
