@@ -213,6 +213,7 @@ describe("Word files in the window", () => {
     press("ctrl+o");
     await editorShowsBlocks(app, english);
     await windowTitle(app, "park - Quorlin Writer");
+    await new Promise((r) => setTimeout(r, 500));
     await app.screenshot("word-open-doc.png");
 
     await dropFiles([place("script.doc", "落とした台本.doc")]);
