@@ -202,6 +202,11 @@ export class Program {
     await this.command("DELETE", "/actions");
   }
 
+  /** Runs WebDriver pointer actions with the mouse (moves in CSS pixels of the page, presses, releases). */
+  async mouse(actions: unknown[]): Promise<void> {
+    await this.command("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+  }
+
   async screenshot(file: string): Promise<void> {
     const b64 = await this.command<string>("GET", "/screenshot");
     mkdirSync(artifactsDir, { recursive: true });

@@ -152,6 +152,49 @@ describe("Word files in the desktop host", () => {
   });
 });
 
+describe("the graph view", () => {
+  it("opens from its status-bar tab over the store's script, shares the focus and starts afresh on a load", async () => {
+    const { fireEvent } = await import("@testing-library/react");
+    const store = await mountFrame();
+    const body = encodeBody([
+      { type: "scene", text: "駅" },
+      { type: "dialog", character: "太郎", text: "花子、おはよう。" },
+      { type: "dialog", character: "花子", text: "おはよう。" },
+    ]);
+    act(() => store.getState().setText(body));
+    const tab = document.querySelector<HTMLButtonElement>("button[data-view=graph]");
+    expect(tab).not.toBeNull();
+    act(() => fireEvent.click(tab!));
+    expect(store.getState().activeView).toBe("graph");
+    const graph = document.querySelector(".qrl-editor-screen .qrl-graph");
+    expect(graph).not.toBeNull();
+    expect([...graph!.querySelectorAll(".qrl-graph-node")].map((n) => n.getAttribute("data-name")).sort()).toEqual(["太郎", "花子"]);
+    expect(graph!.querySelectorAll(".qrl-graph-edge")).toHaveLength(1);
+    expect((document.querySelector(".qrl-paper-stage") as HTMLElement).style.display).toBe("none");
+
+    // A click on a circle focuses that person through the store; the focus comes back as a thick stroke.
+    const taro = graph!.querySelector('.qrl-graph-node[data-name="太郎"]')!;
+    act(() => {
+      fireEvent.pointerDown(taro, { button: 0, clientX: 10, clientY: 10 });
+      fireEvent.pointerUp(taro, { button: 0, clientX: 10, clientY: 10 });
+    });
+    expect(store.getState().graphFocus).toEqual({ kind: "character", name: "太郎" });
+    expect(taro.querySelector("circle")!.getAttribute("stroke-width")).toBe("3");
+
+    // A loaded project replaces the graph element and shows the new people.
+    const { emptyDraftContent, newDraft } = await import("../model/project");
+    const draft = newDraft({ ...emptyDraftContent(), body: encodeBody([{ type: "dialog", character: "次郎", text: "三郎と。" }]) }, "初稿");
+    act(() => store.getState().loadProject({ title: "別", author: "", drafts: [draft], activeId: draft.id, snippets: [] }, null));
+    const next = document.querySelector(".qrl-editor-screen .qrl-graph");
+    expect(next).not.toBe(graph);
+    expect([...next!.querySelectorAll(".qrl-graph-node")].map((n) => n.getAttribute("data-name"))).toEqual(["次郎"]);
+
+    act(() => fireEvent.click(document.querySelector<HTMLButtonElement>("button[data-view=body]")!));
+    expect(document.querySelector(".qrl-graph")).toBeNull();
+    expect(store.getState().graphFocus).toBeNull();
+  });
+});
+
 describe("the native menu in the desktop host", () => {
   const labels = () => (host.menu as { menus: Array<{ label: string }> }).menus.map((m) => m.label);
 

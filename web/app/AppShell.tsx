@@ -27,6 +27,7 @@ import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
 import { useAppMenu } from "./menu/useAppMenu";
 import { CastSheetPanel } from "./panels/castSheet/CastSheetPanel";
 import { CastSheetEditor } from "./views/castSheet/CastSheetEditor";
+import { GraphScreen } from "./views/graph/GraphScreen";
 
 const screenVars = manuscriptCssVars();
 
@@ -126,6 +127,7 @@ export function AppShell() {
               </div>
             </div>
             {activeView === "characterTable" && <CastSheetEditor key={docLoadId} />}
+            {activeView === "graph" && <GraphScreen />}
           </div>
         </div>
       </div>

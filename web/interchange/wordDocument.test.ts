@@ -257,12 +257,21 @@ describe("package parts", () => {
     ["title only", { headerScenes: false }, "題", r("題", { spacing: 0 })],
     ["scenes only", { headerTitle: false }, "題", "<w:fldSimple w:instr=' STYLEREF SceneNum '>" + r(" ", { spacing: 0 }) + "</w:fldSimple>"],
   ])("header: %s", (_, options, title, content) => {
+    // The default margins (40 mm each side) leave 16838 − 2 × 2268 twips for the header line.
     expect(parts([], options, undefined, [], title).get("word/header1.xml")).toBe(
       '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
         '<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">\n' +
-        '<w:p><w:pPr><w:tabs><w:tab w:val="right" w:pos="15000"/></w:tabs></w:pPr>' + content + "</w:p>\n" +
+        '<w:p><w:pPr><w:tabs><w:tab w:val="right" w:pos="12302"/></w:tabs></w:pPr>' + content + "</w:p>\n" +
         "</w:hdr>",
     );
+  });
+
+  it.each([
+    ["default margins: the right margin", {}, 12302],
+    ["no side margins: 15000 twips", { marginLeft: 0, marginRight: 0 }, 15000],
+    ["a wide left margin: the right margin", { marginLeft: 127, marginRight: 0 }, 16838 - 7200],
+  ])("the header's title tab stays on the page (%s)", (_, options, tab) => {
+    expect(parts([], options).get("word/header1.xml")).toContain(`<w:tab w:val="right" w:pos="${tab}"/>`);
   });
 
   it("writes the footer's page field and the fixed parts", () => {

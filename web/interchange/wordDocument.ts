@@ -377,9 +377,15 @@ export const stylesXml = partText([
   "</w:styles>",
 ]);
 
+/** The title's right tab: 15000 twips, but never past the right margin, where the title would run off the page. */
+export function headerTabTwips(options: WordExportOptions): number {
+  const g = wordGrid(options).geometry;
+  return Math.max(0, Math.min(15000, g.pgW - g.mL - g.mR));
+}
+
 /** The page header: the current scene number (the last "SceneNum" text on the page), a tab, the title. */
 export function headerXml(title: string, options: WordExportOptions): string {
-  let p = '<w:p><w:pPr><w:tabs><w:tab w:val="right" w:pos="15000"/></w:tabs></w:pPr>';
+  let p = `<w:p><w:pPr><w:tabs><w:tab w:val="right" w:pos="${headerTabTwips(options)}"/></w:tabs></w:pPr>`;
   if (options.headerScenes) p += "<w:fldSimple w:instr=' STYLEREF SceneNum '>" + wordRun(" ") + "</w:fldSimple>";
   if (options.headerScenes && options.headerTitle) p += "<w:r><w:tab/></w:r>";
   if (options.headerTitle) p += wordRun(title);

@@ -128,6 +128,22 @@ describe("export dialog, Word and text tabs", () => {
     expect(calls.cancel).toHaveBeenCalledTimes(1);
   });
 
+  it("a stored template missing keys takes the defaults for them, never NaN", () => {
+    localStorage.setItem("qrl.wordExportTemplates", JSON.stringify([{ name: "古い", options: { lineCount: 30, marginTop: 200 } }]));
+    const calls = open();
+    fireEvent.click(document.getElementById("word-ex-type")!);
+    fireEvent.change(document.querySelector("select")!, { target: { value: "古い" } });
+    const numbers = Array.from(document.querySelectorAll<HTMLInputElement>("input[inputmode=numeric]"));
+    expect(numbers.length).toBeGreaterThan(0);
+    for (const n of numbers) expect(n.value).toMatch(/^\d+$/);
+    expect(field("columnChars").value).toBe("20");
+    expect(field("marginTop").value).toBe("125");
+    fireEvent.click(screen.getByText("書き出す"));
+    const sent = calls.word.mock.calls[0][0];
+    expect(sent).toMatchObject({ lineCount: 30, columnChars: 20, marginTop: 125, marginBottom: 0, actionIndent1: 3 });
+    expect(Object.values(sent).every((v) => typeof v === "boolean" || Number.isFinite(v))).toBe(true);
+  });
+
   it("the text tab shows no boxes and no template button and exports text", () => {
     const calls = open();
     fireEvent.click(document.getElementById("txt-ex-type")!);

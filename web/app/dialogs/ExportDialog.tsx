@@ -11,6 +11,7 @@ import {
   type WordExportTemplate,
   charMm,
   clampMargins,
+  defaultWordExportOptions,
   deleteWordTemplate,
   loadLastWordOptions,
   loadWordTemplates,
@@ -263,7 +264,8 @@ export function ExportDialog({ onExportPdf, onExportWord, onExportTxt, onCancel,
                 onChange={(e) => {
                   const next = e.target.value;
                   const found = templates.find((x) => x.name === next);
-                  if (found) setOptionsState(clampMargins({ ...found.options }));
+                  // A template stored by an older build may lack keys: the defaults fill them.
+                  if (found) setOptionsState(clampMargins({ ...defaultWordExportOptions, ...found.options }));
                   setChosen(next);
                 }}
               >
