@@ -15,6 +15,8 @@ import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
 import { useAppMenu } from "./menu/useAppMenu";
+import { CoverPanel } from "./panels/cover/CoverPanel";
+import { CoverEditor } from "./views/cover/CoverEditor";
 
 const screenVars = manuscriptCssVars();
 
@@ -27,6 +29,7 @@ export function AppShell() {
   const zoom = useAppStore((s) => s.zoom);
   const activeView = useAppStore((s) => s.activeView);
   const setText = useAppStore((s) => s.setText);
+  const docLoadId = useAppStore((s) => s.docLoadId);
 
   const initialText = useRef(appStore.getState().text);
   const editor = useRef<EditorHandle | null>(null);
@@ -63,6 +66,7 @@ export function AppShell() {
         {recoveryOffer}
         {chrome.dialogs}
         <AppDialogs />
+        {activeView === "cover" ? <CoverPanel /> : null}
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <div
             ref={screen}
@@ -82,6 +86,9 @@ export function AppShell() {
                 </div>
               </div>
             </div>
+            {activeView === "cover" ? (
+              <CoverEditor key={docLoadId} onFocusField={chrome.onCoverFocus} onContextChange={chrome.onCoverContext} />
+            ) : null}
           </div>
         </div>
       </div>
