@@ -18,7 +18,7 @@ import {
   toggleCoverMark,
   toggleCoverTcy,
 } from "../../../editor/coverCommands";
-import type { EditorContext } from "../../../editor/editorContext";
+import { contextsEqual, type EditorContext } from "../../../editor/editorContext";
 import { verticalKeymap } from "../../../editor/verticalMovement";
 import type { Run } from "../../../model/body";
 import {
@@ -71,6 +71,13 @@ function CoverLineEditorImpl(props: CoverLineEditorProps) {
   useLayoutEffect(() => {
     const p = () => latest.current;
     let alive = true;
+    // The toolbar re-renders on every report: repeat one only when the focus arrives.
+    let reported: EditorContext | null = null;
+    const report = (ctx: EditorContext, always: boolean) => {
+      if (!always && reported && contextsEqual(ctx, reported)) return;
+      reported = ctx;
+      p().onContextChange(ctx);
+    };
 
     const lineKeys = keymap({
       Enter: (state) => {
@@ -124,13 +131,13 @@ function CoverLineEditorImpl(props: CoverLineEditorProps) {
           setEmpty(isEmptyLine(next));
           p().onChange(coverLineRuns(next));
         }
-        p().onContextChange(coverEditorContext(next));
+        report(coverEditorContext(next), false);
       },
       handleDOMEvents: {
         focus: () => {
           setFocused(true);
           p().onFocusField(line);
-          p().onContextChange(coverEditorContext(view.state));
+          report(coverEditorContext(view.state), true);
           return false;
         },
         blur: () => {
