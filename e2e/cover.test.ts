@@ -257,5 +257,39 @@ describe("the title page", () => {
     await openCoverView(again);
     await linesAre(again, "left", ["脚本：山田太郎", "令和八年"]);
     expect(await coverSnapshot(again)).toEqual(shown);
+
+    // In the title, Left and Right move by columns as in the script.
+    await again.type(line("title"), "、そして誰もいなくなった夏休みの終わり");
+    await again.execute(`
+      const pm = document.querySelector(${JSON.stringify(line("title"))});
+      pm.focus();
+      getSelection().collapse(pm.querySelector("p").firstChild, 2);
+    `);
+    await caretIs(again, "title", 0, 2);
+    const columns = await again.execute<number>(
+      `const r = document.createRange(); r.selectNodeContents(document.querySelector(${JSON.stringify(line("title"))} + " p")); return new Set([...r.getClientRects()].map((b) => Math.round(b.left / 10))).size`,
+    );
+    expect(columns).toBeGreaterThanOrEqual(2);
+    press("Left");
+    await waitFor("caret in the next column", async () => ((await caret(again))?.offset ?? 0) > 6, 5_000);
+    press("Right");
+    await caretIs(again, "title", 0, 2);
+    await again.screenshot("cover-title-columns.png");
+
+    // Formatting keys by physical key: Ctrl+Shift+H sets two digits side by side, and refuses Japanese.
+    await again.execute(`
+      const pm = document.querySelector(${JSON.stringify(line("right"))});
+      pm.focus();
+      getSelection().collapse(pm.querySelector("p"), pm.querySelector("p").childNodes.length);
+    `);
+    press("1", "2");
+    await caretIs(again, "right", 0, 5);
+    press("shift+Up", "shift+Up", "ctrl+shift+h");
+    await waitFor("tate-chu-yoko", () =>
+      again.execute<boolean>(`return document.querySelector(".qrl-cover-field[data-field=right] .pm-tcy")?.textContent === "12"`),
+    );
+    press("shift+Up", "ctrl+shift+h", "ctrl+b");
+    await waitFor("bold", () => again.execute<boolean>(`return document.querySelector(".qrl-cover-field[data-field=right] strong")?.textContent === "稿12"`));
+    expect(await again.execute<string>(`return document.querySelector(".qrl-cover-field[data-field=right] .pm-tcy").textContent`)).toBe("12");
   });
 });
