@@ -291,5 +291,21 @@ describe("the title page", () => {
     press("shift+Up", "ctrl+shift+h", "ctrl+b");
     await waitFor("bold", () => again.execute<boolean>(`return document.querySelector(".qrl-cover-field[data-field=right] strong")?.textContent === "稿12"`));
     expect(await again.execute<string>(`return document.querySelector(".qrl-cover-field[data-field=right] .pm-tcy").textContent`)).toBe("12");
+    // The toolbar shows the line's marks and its ruby button reaches the focused line.
+    await waitFor("bold shown on the toolbar", () =>
+      again.execute<boolean>(`return [...document.querySelectorAll(".qrl-command-palette button[aria-pressed=true]")].some((b) => b.querySelector("span")?.textContent === "B")`),
+    );
+    await again.execute(`
+      const text = document.querySelector(".qrl-cover-field[data-field=right] .ProseMirror p").firstChild;
+      getSelection().setBaseAndExtent(text, 0, text, 2);
+    `);
+    await waitFor("ruby button offered", () => again.execute<boolean>(`return !document.querySelector(".qrl-ruby-button").disabled`));
+    await again.click(".qrl-ruby-button");
+    await again.type("[role=dialog] input[type=text]", "だいに");
+    press("Return");
+    await waitFor("ruby on the line", () =>
+      again.execute<boolean>(`return document.querySelector(".qrl-cover-field[data-field=right] ruby rt")?.textContent === "だいに"`),
+    );
+    expect(await fieldLines(again, "right")).toEqual(["第二だいに稿12"]);
   });
 });

@@ -8,6 +8,9 @@ import {
   coverLineRuns,
   coverLinesToDoc,
   fragmentToCoverLine,
+  mergeCoverItems,
+  splitCoverItems,
+  type CoverLineItem,
   runsTextLength,
   splitCoverLineAtCursor,
 } from "./coverLine";
@@ -105,5 +108,37 @@ describe("runs of a line", () => {
       [0, 0],
       [1, 0],
     ]);
+  });
+});
+
+describe("splitting and joining a field's lines", () => {
+  const items: CoverLineItem[] = [
+    { id: 0, ver: 0, content: [{ text: "脚本：山田" }] },
+    { id: 1, ver: 2, content: [{ text: "𠮷日", marks: ["bold"] }] },
+  ];
+  const shape = (list: CoverLineItem[] | null) => list?.map((it) => [it.id, it.ver, it.content.map((r) => r.text).join(""), it.focus]);
+
+  it.each<[string, number, Run[], Run[], unknown]>([
+    ["in the middle: the caret goes to the new line", 0, [{ text: "脚本：" }], [{ text: "山田" }], [[0, 1, "脚本：", undefined], [9, 0, "山田", "start"], [1, 2, "𠮷日", undefined]]],
+    ["at the end: the line keeps its editor", 0, [{ text: "脚本：山田" }], [], [[0, 0, "脚本：山田", undefined], [9, 0, "", "start"], [1, 2, "𠮷日", undefined]]],
+    ["at the start: an empty line above keeps the caret", 1, [], [{ text: "𠮷日", marks: ["bold"] }], [[0, 0, "脚本：山田", undefined], [1, 3, "", "start"], [9, 0, "𠮷日", undefined]]],
+    ["of a line no longer there: nothing", 9, [], [], undefined],
+  ])("split %s", (_n, id, before, after, expected) => {
+    expect(shape(splitCoverItems(items, id, before, after, 9))).toEqual(expected);
+  });
+
+  it("an empty line split stays put and gains an empty line after it", () => {
+    const one: CoverLineItem[] = [{ id: 0, ver: 0, content: [] }];
+    expect(shape(splitCoverItems(one, 0, [], [], 1))).toEqual([[0, 0, "", undefined], [1, 0, "", undefined]]);
+  });
+
+  it("joins a line to the one before, the caret at the old length in code units", () => {
+    const joined = mergeCoverItems([items[1], { id: 5, ver: 0, content: [{ text: "x" }] }], 5, [{ text: "x" }]);
+    expect(shape(joined)).toEqual([[1, 3, "𠮷日x", 3]]);
+    expect(joined![0].content).toEqual([{ text: "𠮷日", marks: ["bold"] }, { text: "x" }]);
+  });
+
+  it("does nothing at the first line", () => {
+    expect(mergeCoverItems(items, 0, items[0].content)).toBeNull();
   });
 });

@@ -152,3 +152,31 @@ export function coverLineItems(lines: readonly (readonly Run[])[]): CoverLineIte
 export function runsTextLength(runs: readonly Run[]): number {
   return runs.reduce((n, r) => n + r.text.length, 0);
 }
+
+const sameRuns = (a: readonly Run[], b: readonly Run[]) => JSON.stringify(a) === JSON.stringify(b);
+
+/**
+ * A line split in two at the caret: the line keeps `before` (re-created only when that changes it)
+ * and a new line `after` follows. The caret stays at the start when `before` is empty, else it goes
+ * to the start of the new line. Null when there is no such line.
+ */
+export function splitCoverItems(items: readonly CoverLineItem[], id: number, before: Run[], after: Run[], newId: number): CoverLineItem[] | null {
+  const i = items.findIndex((it) => it.id === id);
+  if (i < 0) return null;
+  const item = items[i];
+  const caretStays = before.length === 0;
+  const kept: CoverLineItem = sameRuns(before, item.content)
+    ? item
+    : { ...item, content: before, ver: item.ver + 1, focus: caretStays ? "start" : undefined };
+  const added: CoverLineItem = { id: newId, ver: 0, content: after, focus: caretStays ? undefined : "start" };
+  return [...items.slice(0, i), kept, added, ...items.slice(i + 1)];
+}
+
+/** A line joined to the one before it, the caret where that one's text ended; null for the first line. */
+export function mergeCoverItems(items: readonly CoverLineItem[], id: number, runs: Run[]): CoverLineItem[] | null {
+  const i = items.findIndex((it) => it.id === id);
+  if (i <= 0) return null;
+  const prev = items[i - 1];
+  const joined: CoverLineItem = { ...prev, content: [...prev.content, ...runs], ver: prev.ver + 1, focus: runsTextLength(prev.content) };
+  return [...items.slice(0, i - 1), joined, ...items.slice(i + 1)];
+}

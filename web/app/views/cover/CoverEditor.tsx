@@ -3,7 +3,7 @@
 
 import { type CSSProperties, useCallback, useMemo, useRef, useState } from "react";
 import type { EditorContext } from "../../../editor/editorContext";
-import { type CoverLineItem, coverLineItems, runsTextLength } from "../../../manuscript/coverLine";
+import { type CoverLineItem, coverLineItems, mergeCoverItems, splitCoverItems } from "../../../manuscript/coverLine";
 import type { Run } from "../../../model/body";
 import type { CoverPartKey } from "../../../model/records";
 import { coverFieldStyle, type CoverSide } from "../../../print/PrintCoverPage";
@@ -24,7 +24,6 @@ export interface CoverFieldEditorProps {
   onContextChange(ctx: EditorContext): void;
 }
 
-const sameRuns = (a: readonly Run[], b: readonly Run[]) => JSON.stringify(a) === JSON.stringify(b);
 const hasText = (items: readonly CoverLineItem[]) => items.some((it) => it.content.some((r) => r.text !== ""));
 
 /** One field: its lines, split, merge and arrow moves between them, placed as on the printed page. */
@@ -59,28 +58,21 @@ export function CoverFieldEditor({ field, placement, multiline, placeholder, onC
   const split = useCallback(
     (id: number, before: Run[], after: Run[]) => {
       const list = items.current!;
-      const i = indexOf(id);
-      if (i < 0) return;
-      const item = list[i];
-      const caretStays = before.length === 0;
-      const kept: CoverLineItem = sameRuns(before, item.content)
-        ? item
-        : { ...item, content: before, ver: item.ver + 1, focus: caretStays ? "start" : undefined };
-      const added: CoverLineItem = { id: nextId.current++, ver: 0, content: after, focus: caretStays ? undefined : "start" };
-      commit([...list.slice(0, i), kept, added, ...list.slice(i + 1)], true);
-      if (caretStays && kept === item) apis.current.get(id)?.focus("start");
+      const next = splitCoverItems(list, id, before, after, nextId.current);
+      if (!next) return;
+      nextId.current++;
+      const kept = next.find((it) => it.id === id);
+      commit(next, true);
+      // An unchanged line keeps its editor, so its caret is placed here.
+      if (before.length === 0 && kept && list.includes(kept)) apis.current.get(id)?.focus("start");
     },
     [commit],
   );
 
   const merge = useCallback(
     (id: number, runs: Run[]) => {
-      const list = items.current!;
-      const i = indexOf(id);
-      if (i <= 0) return;
-      const prev = list[i - 1];
-      const joined: CoverLineItem = { ...prev, content: [...prev.content, ...runs], ver: prev.ver + 1, focus: runsTextLength(prev.content) };
-      commit([...list.slice(0, i - 1), joined, ...list.slice(i + 1)], true);
+      const next = mergeCoverItems(items.current!, id, runs);
+      if (next) commit(next, true);
     },
     [commit],
   );
