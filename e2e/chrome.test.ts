@@ -254,6 +254,6 @@ describe("the chrome in both themes", () => {
     );
     expect(strip.toolbar).toBeGreaterThan(30);
     expect(strip.status).toBe(28);
-    expect(strip.tabs).toEqual(["本文"]);
+    expect(strip.tabs).toEqual(["本文", "表紙"]);
   });
 });
