@@ -159,12 +159,21 @@ describe("the title page", () => {
     await new Promise((r) => setTimeout(r, 200));
     await caretIs(app, "left", 1, 0);
 
-    // An input-method composition in a line is not broken by the keys that hand off to other lines.
     await app.execute(`
       const pm = document.querySelector(${JSON.stringify(line("right"))});
       pm.focus();
-      const sel = getSelection();
-      sel.collapse(pm.querySelector("p"), pm.querySelector("p").childNodes.length);
+      getSelection().collapse(pm.querySelector("p"), pm.querySelector("p").childNodes.length);
+    `);
+    // Enter at the very start of a line leaves an empty line above, the caret staying in it.
+    press("Up", "Up", "Up", "Return");
+    await linesAre(app, "right", ["", "第二稿"]);
+    await caretIs(app, "right", 0, 0);
+    expect(await app.execute<number>(`return document.querySelectorAll(".qrl-cover-field[data-field=right] .qrl-cover-placeholder").length`)).toBe(0);
+    // An input-method composition in the empty line is not broken by the keys that hand off to other
+    // lines, nor by the drawn caret giving way to the text.
+    await waitFor("drawn caret", () => app.execute<boolean>(`return !!document.querySelector(".qrl-cover-field[data-field=right] .qrl-cover-caret")`));
+    await app.execute(`
+      const pm = document.activeElement;
       pm.dispatchEvent(new CompositionEvent("compositionstart", { data: "", bubbles: true }));
       document.execCommand("insertText", false, "に");
       for (const key of ["Enter", "ArrowLeft", "ArrowRight", "Backspace"]) {
@@ -173,16 +182,12 @@ describe("the title page", () => {
       document.execCommand("insertText", false, "ほん");
       pm.dispatchEvent(new CompositionEvent("compositionend", { data: "にほん", bubbles: true }));
     `);
-    await linesAre(app, "right", ["第二稿にほん"]);
-    await caretIs(app, "right", 0, 6);
-    // Plain Backspace after the composition still deletes (the key was only held back while composing).
+    await linesAre(app, "right", ["にほん", "第二稿"]);
+    await caretIs(app, "right", 0, 3);
+    expect(await app.execute<boolean>(`return !!document.querySelector(".qrl-cover-field[data-field=right] .qrl-cover-caret")`)).toBe(false);
+    // Plain Backspace after the composition deletes again (the key was only held back while composing).
     press("BackSpace", "BackSpace", "BackSpace");
-    await linesAre(app, "right", ["第二稿"]);
-    // Enter at the very start of a line leaves an empty line above, the caret staying in it.
-    press("Up", "Up", "Up", "Return");
     await linesAre(app, "right", ["", "第二稿"]);
-    await caretIs(app, "right", 0, 0);
-    expect(await app.execute<number>(`return document.querySelectorAll(".qrl-cover-field[data-field=right] .qrl-cover-placeholder").length`)).toBe(0);
     press("Left", "BackSpace");
     await linesAre(app, "right", ["第二稿"]);
     await caretIs(app, "right", 0, 0);

@@ -177,6 +177,13 @@ function CoverLineEditorImpl(props: CoverLineEditorProps) {
       command(view.state, view.dispatch, view);
     };
     view.dom.addEventListener("keydown", onKey, true);
+    // Keys that belong to an input-method composition never reach the key maps: a hand-off or a
+    // column move there would tear the composition apart. The default is left to the input method.
+    const hostEl = host.current!;
+    const onComposingKey = (event: KeyboardEvent) => {
+      if (event.isComposing || event.keyCode === 229 || view.composing) event.stopPropagation();
+    };
+    hostEl.addEventListener("keydown", onComposingKey, true);
 
     const place = (where: CoverFocus) => {
       if (!alive) return;
@@ -196,6 +203,7 @@ function CoverLineEditorImpl(props: CoverLineEditorProps) {
     return () => {
       alive = false;
       view.dom.removeEventListener("keydown", onKey, true);
+      hostEl.removeEventListener("keydown", onComposingKey, true);
       p().registerApi(null);
       view.destroy();
     };
