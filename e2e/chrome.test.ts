@@ -257,5 +257,6 @@ describe("the chrome in both themes", () => {
     expect(strip.tabs[0]).toBe("本文");
     expect(strip.tabs).toContain("人物表");
     expect(strip.tabs).toContain("相関図");
+    expect(strip.tabs).toContain("表紙");
   });
 });

@@ -28,6 +28,8 @@ import { useAppMenu } from "./menu/useAppMenu";
 import { CastSheetPanel } from "./panels/castSheet/CastSheetPanel";
 import { CastSheetEditor } from "./views/castSheet/CastSheetEditor";
 import { GraphScreen } from "./views/graph/GraphScreen";
+import { CoverPanel } from "./panels/cover/CoverPanel";
+import { CoverEditor } from "./views/cover/CoverEditor";
 
 const screenVars = manuscriptCssVars();
 
@@ -104,6 +106,7 @@ export function AppShell() {
         {activeView === "characterTable" && (
           <CastSheetPanel onRenameCharacter={rename.onRenameCharacter} />
         )}
+        {activeView === "cover" ? <CoverPanel /> : null}
         <div ref={column} className="flex min-w-0 flex-1 flex-col">
           <CompareArea ratio={split.ratio} onHandlePointerDown={split.onHandlePointerDown} />
           <div
@@ -128,6 +131,9 @@ export function AppShell() {
             </div>
             {activeView === "characterTable" && <CastSheetEditor key={docLoadId} />}
             {activeView === "graph" && <GraphScreen />}
+            {activeView === "cover" ? (
+              <CoverEditor key={docLoadId} onFocusField={chrome.onCoverFocus} onContextChange={chrome.onCoverContext} />
+            ) : null}
           </div>
         </div>
       </div>

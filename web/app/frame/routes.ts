@@ -24,7 +24,7 @@ import { formattingRoute, type FormattingTarget } from "./formatting";
  * The views whose screens exist, in tab order. A view joins this list when its screen lands; until
  * then neither its tab nor anything else offers it.
  */
-export const availableViews: readonly MainView[] = ["body", "characterTable", "graph"];
+export const availableViews: readonly MainView[] = ["body", "cover", "characterTable", "graph"];
 
 /** What the ruby dialog is opened with. */
 export interface RubyRequest {
