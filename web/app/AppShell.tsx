@@ -13,6 +13,7 @@ import { SheetBackgrounds } from "./frame/SheetBackgrounds";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
+import { useVerticalFocusTracker } from "./hooks/useVerticalFocusTracker";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
 import { useAppMenu } from "./menu/useAppMenu";
 
@@ -45,6 +46,7 @@ export function AppShell() {
   const recoveryOffer = useRecoveryOffer();
   useExportingClass();
   useSystemLanguageAndTheme();
+  useVerticalFocusTracker();
   useWindowGeometrySaving();
   useKeyCommands(commands);
   useAppMenu(chrome.menuCallbacks);

@@ -36,6 +36,8 @@ import { installCaptureKeys } from "./keymap";
 import { pageBlockRange } from "../manuscript/layout";
 import { lineNodeViews } from "./lineViews";
 import { createEditorState, type EditorPluginSlots } from "./state";
+import { compositionRules, ImeRepair } from "./imeRepair";
+import { verticalKeymap } from "./verticalCaret";
 import { viewportPages } from "../manuscript/viewport";
 import { visibleSpan } from "./visibleSpan";
 
@@ -109,6 +111,11 @@ export class ScriptEditor implements EditorHandle {
   private wantScroll = false;
   private readonly bar: HTMLSpanElement;
   private readonly teardown: Array<() => void> = [];
+  private readonly ime = new ImeRepair({
+    hideCaret: () => this.hideCaret(),
+    redrawCaret: () => this.updateCaret(),
+    requestRebuild: () => this.requestRebuild(),
+  });
 
   constructor(
     private readonly store: StoreApi<AppStore>,
@@ -158,6 +165,8 @@ export class ScriptEditor implements EditorHandle {
           return false;
         },
       },
+      handleKeyDown: (v, event) => this.ime.handleKeyDown(v, event),
+      handleTextInput: (v, from, to, text) => this.ime.handleTextInput(v, from, to, text),
       transformCopied: (slice, v) => copyWholeLine(v.state, slice),
       handleScrollToSelection: () => {
         if (!this.screen) return false;
@@ -194,7 +203,8 @@ export class ScriptEditor implements EditorHandle {
       }
     }
 
-    this.teardown.push(installCaptureKeys(view));
+    this.teardown.push(this.ime.install(view, this.screen));
+    this.teardown.push(installCaptureKeys(view, (event) => this.ime.onEnterKeyDown(event)));
 
     // A paste can leave WebKit's vertical text unpainted until something forces a new layer.
     const onPaste = () => {
@@ -212,7 +222,7 @@ export class ScriptEditor implements EditorHandle {
   }
 
   private newState(text: string): EditorState {
-    return createEditorState(text, this.slots());
+    return createEditorState(text, { verticalCaret: verticalKeymap(), compositionRules: compositionRules(), ...this.slots() });
   }
 
   /** Undoes everything `mount` did and destroys the view. */
