@@ -90,6 +90,12 @@ std::string to_kana(const std::string& romaji) {
   std::string out;
   size_t i = 0;
   while (i < romaji.size()) {
+    // n before another consonant is ん, as in nihongo.
+    if (romaji[i] == 'n' && i + 1 < romaji.size() && !std::strchr("aiueoyn", romaji[i + 1])) {
+      out += "ん";
+      i++;
+      continue;
+    }
     bool matched = false;
     for (const auto& [latin, kana] : kKana) {
       const size_t n = std::strlen(latin);
@@ -126,7 +132,20 @@ gboolean scripted_key(QrlImContext* self, GdkEventKey* event) {
   const guint key = event->keyval;
   const bool composing = !self->shown->empty();
   if (key >= GDK_KEY_a && key <= GDK_KEY_z) {
-    if (self->converted) scripted_finish(self, true, true);
+    if (self->converted) {
+      // Like IBus with Mozc: the commit comes with the key, the new preedit a few ms later.
+      scripted_finish(self, true, true);
+      *self->romaji += static_cast<char>(key);
+      g_object_ref(self);
+      g_timeout_add(6, +[](gpointer data) -> gboolean {
+        auto* s = QRL_IM_CONTEXT(data);
+        g_signal_emit_by_name(s, "preedit-started");
+        scripted_show(s, to_kana(*s->romaji));
+        g_object_unref(s);
+        return G_SOURCE_REMOVE;
+      }, self);
+      return TRUE;
+    }
     if (self->shown->empty()) g_signal_emit_by_name(self, "preedit-started");
     *self->romaji += static_cast<char>(key);
     scripted_show(self, to_kana(*self->romaji));
@@ -206,7 +225,7 @@ void get_preedit(WebKitInputMethodContext* ctx, gchar** text, GList** underlines
   gtk_im_context_get_preedit_string(self->gtk, &str, &attrs, &pos);
   GList* list = nullptr;
   if (underlines && attrs && str) {
-    // One underline per attribute run; the clause being converted (with a background) is thick.
+    // One underline per attribute run, so the clauses of a conversion stay apart.
     PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
     do {
       gint start = 0, end = 0;
@@ -218,7 +237,6 @@ void get_preedit(WebKitInputMethodContext* ctx, gchar** text, GList** underlines
         continue;
       auto* u = webkit_input_method_underline_new(static_cast<guint>(g_utf8_pointer_to_offset(str, str + start)),
                                                   static_cast<guint>(g_utf8_pointer_to_offset(str, str + end)));
-      if (pango_attr_iterator_get(it, PANGO_ATTR_BACKGROUND)) webkit_input_method_underline_set_thick(u, TRUE);
       list = g_list_append(list, u);
     } while (pango_attr_iterator_next(it));
     pango_attr_iterator_destroy(it);
@@ -232,6 +250,7 @@ void get_preedit(WebKitInputMethodContext* ctx, gchar** text, GList** underlines
 
 gboolean filter_key_event(WebKitInputMethodContext* ctx, GdkEventKey* event) {
   auto* self = QRL_IM_CONTEXT(ctx);
+  if (g_getenv("QRL_IME_DEBUG")) { FILE* f = fopen(g_getenv("QRL_IME_DEBUG"), "a"); fprintf(f, "ime key %u gtk=%p\n", event->keyval, (void*)self->gtk); fclose(f); };
   if (!self->gtk) return scripted_key(self, event);
   if (self->vertical != qrl::vertical_ime()) sync_content_type(self);
   return gtk_im_context_filter_keypress(self->gtk, event);
@@ -316,6 +335,7 @@ void install_input_method(WebKitWebView* view, bool automation) {
     self->widget = GTK_WIDGET(view);
     connect_gtk(self);
   }
+  if (g_getenv("QRL_IME_DEBUG")) { FILE* f = fopen(g_getenv("QRL_IME_DEBUG"), "a"); fprintf(f, "ime install scripted=%d\n", scripted); fclose(f); };
   webkit_web_view_set_input_method_context(view, WEBKIT_INPUT_METHOD_CONTEXT(self));
   g_object_unref(self);
 }

@@ -130,6 +130,8 @@ export function keepSceneDuringComposition(): Plugin {
       const cs = compositionState;
       if (!trs.some((t) => t.docChanged) || !nearComposition()) return null;
       if (cs.lastInputType === "deleteCompositionText" || cs.startBlockType !== "scene") return null;
+      // With a line fewer the heading itself was swallowed and the line at its index is the next one.
+      if (state.doc.childCount < cs.startChildCount) return null;
       const i = cs.startBlockIndex;
       if (i < 0 || i >= state.doc.childCount || state.doc.child(i).type.name !== "action") return null;
       return state.tr.setNodeMarkup(blockPos(state.doc, i), ScreenplaySchema.nodes.scene, { variant: cs.startVariant });
@@ -277,6 +279,11 @@ export function restoreSceneAfterCancel(state: EditorState, cs: CompositionState
   const i = cs.startBlockIndex;
   if (i < 0 || i >= doc.childCount) return null;
   const pos = blockPos(doc, i);
+  if (cs.startBlockEmpty && doc.childCount < cs.startChildCount) {
+    // The cancel removed the empty heading and left the caret in the next line: put it back.
+    const tr = state.tr.insert(pos, ScreenplaySchema.nodes.scene.create({ variant: cs.startVariant }));
+    return tr.setSelection(TextSelection.create(tr.doc, pos + 1));
+  }
   let tr: Transaction | null = null;
   let block = doc.child(i);
   if (block.type.name === "action") {
@@ -341,7 +348,10 @@ export class ImeRepair {
     const onStart = () => this.compositionStart();
     const onEnd = (e: Event) => this.compositionEnd((e as CompositionEvent).data ?? "");
     const onBeforeInput = (e: Event) => this.beforeInput(e as InputEvent);
+    // After the toolkit's own start handling, which may redraw the caret's line.
+    const afterStart = () => this.placePageSelection(view);
     dom.addEventListener("compositionstart", onStart, true);
+    dom.addEventListener("compositionstart", afterStart);
     dom.addEventListener("compositionend", onEnd, true);
     dom.addEventListener("beforeinput", onBeforeInput, true);
     let onScroll: (() => void) | null = null;
@@ -353,6 +363,7 @@ export class ImeRepair {
     }
     return () => {
       dom.removeEventListener("compositionstart", onStart, true);
+      dom.removeEventListener("compositionstart", afterStart);
       dom.removeEventListener("compositionend", onEnd, true);
       dom.removeEventListener("beforeinput", onBeforeInput, true);
       if (screen && onScroll) screen.removeEventListener("scroll", onScroll);
@@ -391,6 +402,26 @@ export class ImeRepair {
     if (!wasOpen) takeStartFields(view.state);
   }
 
+  /**
+   * A letter typed while a conversion shows commits it and opens the next composition a few ms
+   * later. The toolkit redraws the caret's line as the new composition starts, and the engine then
+   * opens it where the selection fell, at the line's start. So the page's selection is put back.
+   */
+  private placePageSelection(view: EditorView): void {
+    const sel = view.dom.ownerDocument.getSelection();
+    const state = view.state;
+    if (!sel || !sel.focusNode || !state.selection.empty || !view.dom.contains(sel.focusNode)) return;
+    let at: number;
+    try {
+      at = view.posAtDOM(sel.focusNode, sel.focusOffset);
+    } catch {
+      return;
+    }
+    if (at === state.selection.head) return;
+    const { node, offset } = view.domAtPos(state.selection.head);
+    sel.collapse(node, offset);
+  }
+
   private compositionEnd(text: string): void {
     const view = this.view;
     if (!view) return;
@@ -398,6 +429,7 @@ export class ImeRepair {
     this.lastEnd = now;
     compositionState.lastEnd = now;
     compositionState.composing = false;
+    this.placePageSelection(view);
     // The toolkit ignores Enter for a while after a composition in this engine; the Enter rules
     // below decide instead.
     this.later(0, () => forgetCompositionEnd(view));

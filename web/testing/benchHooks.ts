@@ -5,6 +5,7 @@
 import { currentEditor } from "../editor/currentEditor";
 import { appStore } from "../store";
 import { createEditorBench } from "./editorBench";
+import { installImeProbe } from "./imeProbe";
 
 // Installed once the editor is mounted, so a driver that sees the hooks may use them at once.
 function install(): void {
@@ -13,6 +14,7 @@ function install(): void {
     return;
   }
   window.__qrlEditorBench = createEditorBench(currentEditor, () => appStore.getState().docDerived?.pageCount ?? 1);
+  installImeProbe();
 }
 
 install();
