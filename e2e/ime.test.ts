@@ -77,9 +77,9 @@ describe("the scripted input method in the real engine", () => {
     expect(events.some((e) => e.includes("insertParagraph"))).toBe(false);
   });
 
-  // The engine opens the next composition at the start of the line when a letter commits a
-  // conversion and starts a new preedit a few ms later; no repair moves a live composition yet.
-  it.fails("keeps a letter typed while a conversion shows after the conversion", async () => {
+  // The engine may open the next composition at the line's start when a letter commits a
+  // conversion and a new preedit follows a few ms later; the commit is moved back behind it.
+  it("keeps a letter typed while a conversion shows after the conversion", async () => {
     await set(["a:|"]);
     await keys("kanji", "space", "hanako", "Return");
     expect(await settled()).toEqual(["a:漢字はなこ|"]);

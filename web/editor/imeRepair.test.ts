@@ -4,6 +4,7 @@ import { compositionState, type CompositionState } from "./composition";
 import {
   changedRange,
   compositionRules,
+  moveMisplacedCommit,
   restoreDialogBody,
   restoreSceneAfterCancel,
   splitMergedCommit,
@@ -206,6 +207,20 @@ describe("after-transaction rules near a composition", () => {
     const runs: string[] = [];
     next.doc.child(0).forEach((n) => runs.push(`${n.text}${tcy.isInSet(n.marks) ? "*" : ""}`));
     expect(runs).toEqual(["1*", "漢字", "2*", "𠮷"]);
+  });
+});
+
+describe("moveMisplacedCommit", () => {
+  it.each([
+    { name: "a commit that landed at the line's start goes behind the text before it", lines: ["a:はなこ|漢字"], text: "はなこ", expected: 3, want: ["a:漢字はなこ|"] },
+    { name: "a commit where it belongs stays", lines: ["a:漢字はなこ|"], text: "はなこ", expected: 3, want: null },
+    { name: "never across lines", lines: ["a:はなこ|", "a:漢字"], text: "はなこ", expected: 7, want: null },
+    { name: "only the committed text", lines: ["a:はな|漢字"], text: "はなこ", expected: 3, want: null },
+  ])("$name", ({ lines, text, expected, want }) => {
+    const state = stateOf(lines);
+    const tr = moveMisplacedCommit(state, text, expected);
+    if (want === null) expect(tr).toBeNull();
+    else expect(show(state.apply(tr!))).toEqual(want);
   });
 });
 

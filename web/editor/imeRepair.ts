@@ -257,6 +257,26 @@ export function trimDuplicatedTail(state: EditorState, text: string, cs: Composi
   return tr.setSelection(TextSelection.create(tr.doc, start + text.length));
 }
 
+/**
+ * A commit that landed before `expected` in the same textblock (where the caret stood when the
+ * composition started) is moved there. The caret is after the committed text.
+ */
+export function moveMisplacedCommit(state: EditorState, text: string, expected: number): Transaction | null {
+  const head = state.selection.head;
+  const from = head - text.length;
+  if (!text || from < 0 || !state.selection.empty) return null;
+  if (state.doc.textBetween(from, head) !== text) return null;
+  const target = expected + text.length;
+  if (from >= expected || target > state.doc.content.size) return null;
+  const $from = state.doc.resolve(from);
+  const $target = state.doc.resolve(target);
+  if ($from.parent !== $target.parent) return null;
+  const slice = state.doc.slice(from, head);
+  const tr = state.tr.delete(from, head);
+  tr.insert(expected, slice.content);
+  return tr.setSelection(TextSelection.create(tr.doc, expected + text.length));
+}
+
 /** Applies the three commit repairs in order, each to the state the one before left. */
 export function runCommitFixes(view: EditorView, text: string): void {
   const fixes: [typeof restoreDialogBody, boolean][] = [
@@ -316,6 +336,7 @@ const SCENE_RESTORE_DELAY = 150;
 const SYNTH_END_DELAY = 100;
 const SCROLL_WINDOW = 200;
 const SCROLL_JUMP = 150;
+const QUICK_RESTART = 50;
 
 function isEnter(event: KeyboardEvent): boolean {
   return event.key === "Enter";
@@ -338,6 +359,11 @@ export class ImeRepair {
   private scrollLeft = 0;
   private scrollTop = 0;
   private view: EditorView | null = null;
+  /** Where the caret stood after the last commit, and when. */
+  private commitHead = -1;
+  private commitAt = 0;
+  /** Where a composition opened right after a commit should have opened; −1 when none. */
+  private expectedStart = -1;
 
   constructor(private readonly host: ImeRepairHost) {}
 
@@ -399,7 +425,11 @@ export class ImeRepair {
     this.imeEnter = false;
     this.pendingEnter = null;
     this.host.hideCaret();
-    if (!wasOpen) takeStartFields(view.state);
+    if (wasOpen) return;
+    takeStartFields(view.state);
+    // A letter that commits a conversion opens the next composition within a few ms; the engine
+    // may open it at the line's start instead of at the caret.
+    this.expectedStart = Date.now() - this.commitAt < QUICK_RESTART && view.state.selection.head === this.commitHead ? this.commitHead : -1;
   }
 
   /**
@@ -439,8 +469,17 @@ export class ImeRepair {
     this.later(0, () => this.host.redrawCaret());
     this.later(80, () => this.host.redrawCaret());
     if (text) {
+      const expected = this.expectedStart;
+      this.expectedStart = -1;
+      this.commitAt = now;
+      this.commitHead = view.state.selection.head;
       this.later(0, () => {
-        if (!this.composingNow() && this.view) runCommitFixes(this.view, text);
+        const v = this.view;
+        if (this.composingNow() || !v) return;
+        const moved = expected >= 0 ? moveMisplacedCommit(v.state, text, expected) : null;
+        if (moved) v.dispatch(moved.scrollIntoView());
+        runCommitFixes(v, text);
+        this.commitHead = v.state.selection.head;
       });
     } else if (compositionState.startBlockType === "scene" && compositionState.startBlockEmpty) {
       clearTimeout(this.sceneTimer);
