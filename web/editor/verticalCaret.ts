@@ -92,6 +92,20 @@ function readPageSelection(view: EditorView, sel: globalThis.Selection): boolean
   return true;
 }
 
+/** Whether two positions lie in the same column of the same line's layout text. */
+function sameColumn(state: EditorState, a: number, b: number): boolean {
+  const cols = columnStarts(state.doc, a);
+  if (!cols || a < cols.colStarts[0] || b < cols.colStarts[0] || b > cols.contentEnd) return false;
+  const index = (pos: number) => {
+    let c = 0;
+    for (let i = 0; i < cols.colStarts.length; i++) if (cols.colStarts[i] <= pos) c = i;
+    return c;
+  };
+  const $a = state.doc.resolve(a);
+  const $b = state.doc.resolve(b);
+  return $a.parent === $b.parent && index(a) === index(b);
+}
+
 /** Left (forward: next column) and Right (backward: previous column). */
 export function moveByColumn(forward: boolean, extend: boolean): Command {
   return (state, dispatch, view) => {
@@ -108,7 +122,8 @@ export function moveByColumn(forward: boolean, extend: boolean): Command {
     sel.modify(extend ? "extend" : "move", forward ? "forward" : "backward", "line");
     readPageSelection(view, sel);
     const now = view.state;
-    if (now.selection.head === h) {
+    // In the script's last column WebKit runs to the column's end instead of refusing the move.
+    if (now.selection.head === h || sameColumn(now, h, now.selection.head)) {
       const d: Dir = forward ? 1 : -1;
       const target = select(now, now.selection.anchor, nearest(now, stepFrom(now, h, d), d), extend);
       view.dispatch(now.tr.setSelection(target).scrollIntoView());

@@ -17,6 +17,8 @@ export interface ImeProbe {
   set(lines: string[]): void;
   select(anchor: number, head?: number): void;
   show(): string[];
+  /** Adds a mark ("tcy", or "ruby" with its reading) over a range. */
+  mark(from: number, to: number, name: string, reading?: string): void;
   selection(): { anchor: number; head: number };
   log: string[];
 }
@@ -72,6 +74,11 @@ export function installImeProbe(): void {
       v.focus();
     },
     show: () => show(view().state),
+    mark(from, to, name, reading) {
+      const v = view();
+      const type = v.state.schema.marks[name];
+      v.dispatch(v.state.tr.addMark(from, to, type.create(reading === undefined ? null : { text: reading })));
+    },
     selection: () => ({ anchor: view().state.selection.anchor, head: view().state.selection.head }),
     log,
   };
