@@ -250,7 +250,6 @@ void get_preedit(WebKitInputMethodContext* ctx, gchar** text, GList** underlines
 
 gboolean filter_key_event(WebKitInputMethodContext* ctx, GdkEventKey* event) {
   auto* self = QRL_IM_CONTEXT(ctx);
-  if (g_getenv("QRL_IME_DEBUG")) { FILE* f = fopen(g_getenv("QRL_IME_DEBUG"), "a"); fprintf(f, "ime key %u gtk=%p\n", event->keyval, (void*)self->gtk); fclose(f); };
   if (!self->gtk) return scripted_key(self, event);
   if (self->vertical != qrl::vertical_ime()) sync_content_type(self);
   return gtk_im_context_filter_keypress(self->gtk, event);
@@ -335,7 +334,6 @@ void install_input_method(WebKitWebView* view, bool automation) {
     self->widget = GTK_WIDGET(view);
     connect_gtk(self);
   }
-  if (g_getenv("QRL_IME_DEBUG")) { FILE* f = fopen(g_getenv("QRL_IME_DEBUG"), "a"); fprintf(f, "ime install scripted=%d\n", scripted); fclose(f); };
   webkit_web_view_set_input_method_context(view, WEBKIT_INPUT_METHOD_CONTEXT(self));
   g_object_unref(self);
 }
