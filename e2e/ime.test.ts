@@ -54,6 +54,7 @@ const cases: { name: string; start: string[]; keys: string[]; want: string[] }[]
   { name: "commit without an end event, then more typing", start: ["a:|", "a:後"], keys: ["ka", "F2", "ki", "Return"], want: ["a:かき|", "a:後"] },
   { name: "a key passed through during a preedit", start: ["a:|"], keys: ["ka", "1", "Return"], want: ["a:か|"] },
   { name: "Enter a while after a commit starts a new line", start: ["a:|"], keys: ["nihongo", "space", "Return", "sleep", "Return"], want: ["a:日本語", "a:|"] },
+  { name: "Enter right after a conversion's Enter starts a new line", start: ["a:|"], keys: ["nihongo", "space", "Return", "Return"], want: ["a:日本語", "a:|"] },
   { name: "text after a composition in a speaker name stays in the name", start: ["d:|/はい"], keys: ["hanako", "space", "Return", "ka", "Return"], want: ["d:花子か|/はい"] },
   { name: "composition in the middle of a line", start: ["a:あ|い"], keys: ["nihongo", "space", "Return"], want: ["a:あ日本語|い"] },
 ];

@@ -374,6 +374,8 @@ export class ImeRepair {
     const onStart = () => this.compositionStart();
     const onEnd = (e: Event) => this.compositionEnd((e as CompositionEvent).data ?? "");
     const onBeforeInput = (e: Event) => this.beforeInput(e as InputEvent);
+    const onKeyUp = (e: Event) => this.onEnterKeyUp(e as KeyboardEvent);
+    dom.addEventListener("keyup", onKeyUp, true);
     // After the toolkit's own start handling, which may redraw the caret's line.
     const afterStart = () => this.placePageSelection(view);
     dom.addEventListener("compositionstart", onStart, true);
@@ -392,6 +394,7 @@ export class ImeRepair {
       dom.removeEventListener("compositionstart", afterStart);
       dom.removeEventListener("compositionend", onEnd, true);
       dom.removeEventListener("beforeinput", onBeforeInput, true);
+      dom.removeEventListener("keyup", onKeyUp, true);
       if (screen && onScroll) screen.removeEventListener("scroll", onScroll);
       clearTimeout(this.sceneTimer);
       clearTimeout(this.nameTimer);
@@ -528,6 +531,16 @@ export class ImeRepair {
       this.imeEnter = true;
       this.pendingEnter = event;
     }
+  }
+
+  /**
+   * WebKitGTK reports the Enter that confirms a conversion as an unnamed key-down (key code 229)
+   * and names it only at key-up: an Enter key-up right after a commit marks that commit as
+   * confirmed by Enter, so the writer's next Enter is not swallowed.
+   */
+  private onEnterKeyUp(event: KeyboardEvent): void {
+    if (!isEnter(event) || Date.now() - this.lastEnd >= ENTER_WINDOW || this.pendingEnter) return;
+    this.imeEnter = true;
   }
 
   /** The toolkit's key-down hook: collapse a converted selection, then swallow conversion Enters. */
