@@ -3,11 +3,13 @@
 // the rules plus the three commit repairs on a composition commit, in a 200-page script. The
 // baseline is the same editor state without the repairs, measured in the same run.
 import { TextSelection, type EditorState } from "prosemirror-state";
+import { existsSync } from "node:fs";
 import { it } from "vitest";
+import { Program, programPath } from "../e2e/harness";
 import { compositionState } from "../web/editor/composition";
 import { compositionRules, restoreDialogBody, splitMergedCommit, takeStartFields, trimDuplicatedTail } from "../web/editor/imeRepair";
 import { createEditorState } from "../web/editor/state";
-import { sampleScript, summarize } from "../web/testing/editorBench";
+import { sampleScript, summarize, type TypingSummary } from "../web/testing/editorBench";
 
 const RUNS = 2000;
 
@@ -66,4 +68,33 @@ it("input-method repairs: keystroke and composition commit in a 200-page script"
   console.log(`composition commit, with the rules and the commit repairs: ${fmt(commitRules)}; added median ` +
     `${((summarize(commitRules).median - summarize(commitBase).median) * 1000).toFixed(1)} µs, p99 ` +
     `${((summarize(commitRules).p99 - summarize(commitBase).p99) * 1000).toFixed(1)} µs (goal <= 1 ms)`);
+});
+
+// Typing in the real program, 200-page script: with the repairs, and with their rules taken out of
+// the same editor, alternating so that the machine's load falls on both alike.
+it("input-method repairs: keystroke to painted frame in WebKitGTK with and without the rules", async () => {
+  if (!existsSync(programPath) || !process.env.DISPLAY) {
+    console.log("skipped: no built program or no display");
+    return;
+  }
+  const app = await Program.launch();
+  const call = <T>(expression: string) =>
+    app.executeAsync<T>(`const done = arguments[arguments.length - 1]; ${expression}.then(done, (e) => done(String(e)));`);
+  try {
+    await app.loadEditorBench();
+    const withRules: number[] = [];
+    const without: number[] = [];
+    for (let round = 0; round < 4; round++) {
+      await call("window.__qrlEditorBench.open(200)");
+      withRules.push(...(await call<TypingSummary>("window.__qrlEditorBench.typing(50, 40)")).samples);
+      await app.execute("window.__qrlIme.dropRules()");
+      without.push(...(await call<TypingSummary>("window.__qrlEditorBench.typing(50, 40)")).samples);
+    }
+    const a = summarize(without);
+    const b = summarize(withRules);
+    console.log(`keystroke to painted frame without the rules (baseline): median ${a.median.toFixed(2)} ms, p99 ${a.p99.toFixed(2)} ms (n ${a.n})`);
+    console.log(`keystroke to painted frame with the rules: median ${b.median.toFixed(2)} ms, p99 ${b.p99.toFixed(2)} ms (n ${b.n}); ratio ${(b.median / a.median).toFixed(2)}`);
+  } finally {
+    await app.close();
+  }
 });

@@ -5,7 +5,7 @@
 // Every repair is an ordinary transaction and lands in the undo history like typing.
 
 import type { Node as PMNode } from "prosemirror-model";
-import { Plugin, Selection, TextSelection, type EditorState, type Transaction } from "prosemirror-state";
+import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 import { compositionState, nearComposition, type CompositionState } from "./composition";
 import { forgetCompositionEnd } from "./decorationSetInternals";
@@ -95,6 +95,7 @@ function textNodesIn(doc: PMNode, from: number, to: number): { node: PMNode; pos
 /** Deletes the line after a composition that repeats it, or one empty line the composition added. */
 export function dedupeCompositionBlocks(): Plugin {
   return new Plugin({
+    key: new PluginKey("imeDedupe"),
     appendTransaction(trs, _old, state) {
       const cs = compositionState;
       if (!trs.some((t) => t.docChanged) || !nearComposition()) return null;
@@ -126,6 +127,7 @@ export function dedupeCompositionBlocks(): Plugin {
 /** Turns the line a composition started in back into a scene heading when it became an action. */
 export function keepSceneDuringComposition(): Plugin {
   return new Plugin({
+    key: new PluginKey("imeKeepScene"),
     appendTransaction(trs, _old, state) {
       const cs = compositionState;
       if (!trs.some((t) => t.docChanged) || !nearComposition()) return null;
@@ -142,6 +144,7 @@ export function keepSceneDuringComposition(): Plugin {
 /** Removes zero-width characters from the text that changed. */
 export function stripZeroWidth(): Plugin {
   return new Plugin({
+    key: new PluginKey("imeZeroWidth"),
     appendTransaction(trs, _old, state) {
       const range = changedRange(trs);
       if (!range) return null;
@@ -162,6 +165,7 @@ export function stripZeroWidth(): Plugin {
 export function tcyAsciiOnly(): Plugin {
   const tcy = ScreenplaySchema.marks.tcy;
   return new Plugin({
+    key: new PluginKey("imeTcyAscii"),
     appendTransaction(trs, _old, state) {
       const range = changedRange(trs);
       if (!range) return null;

@@ -20,6 +20,8 @@ export interface ImeProbe {
   /** Adds a mark ("tcy", or "ruby" with its reading) over a range. */
   mark(from: number, to: number, name: string, reading?: string): void;
   selection(): { anchor: number; head: number };
+  /** Takes the after-transaction repair rules out of the editor (for measuring what they cost). */
+  dropRules(): void;
   log: string[];
 }
 
@@ -80,6 +82,11 @@ export function installImeProbe(): void {
       v.dispatch(v.state.tr.addMark(from, to, type.create(reading === undefined ? null : { text: reading })));
     },
     selection: () => ({ anchor: view().state.selection.anchor, head: view().state.selection.head }),
+    dropRules() {
+      const v = view();
+      const keep = v.state.plugins.filter((p) => !(p as unknown as { key: string }).key.startsWith("ime"));
+      v.updateState(v.state.reconfigure({ plugins: keep }));
+    },
     log,
   };
 }
