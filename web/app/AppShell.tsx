@@ -23,6 +23,7 @@ import { useWheelZoom } from "./hooks/useWheelZoom";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
+import { useVerticalFocusTracker } from "./hooks/useVerticalFocusTracker";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
 import { useAppMenu } from "./menu/useAppMenu";
 import { CastSheetPanel } from "./panels/castSheet/CastSheetPanel";
@@ -73,6 +74,7 @@ export function AppShell() {
   const recoveryOffer = useRecoveryOffer();
   useExportingClass();
   useSystemLanguageAndTheme();
+  useVerticalFocusTracker();
   useWindowGeometrySaving();
   useKeyCommands(commands);
   useAppMenu(chrome.menuCallbacks);

@@ -14,7 +14,7 @@
 // sets built here with sets the toolkit builds itself; run them after an upgrade.
 
 import type { Node as PMNode } from "prosemirror-model";
-import { Decoration, DecorationSet } from "prosemirror-view";
+import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 
 interface SetInternals {
   local: Decoration[];
@@ -206,4 +206,14 @@ export function lineViewSet(set: DecorationSet): DecorationSet {
     viewSets.set(set, fast);
   }
   return fast;
+}
+
+/**
+ * Makes the view forget when its last composition ended. In WebKit the toolkit ignores Enter for a
+ * while after a composition ends (its `input.compositionEndedAt`); the input-method repair decides
+ * about those keys itself. −2e8 is the toolkit's own value for long ago.
+ */
+export function forgetCompositionEnd(view: EditorView): void {
+  const input = (view as unknown as { input?: { compositionEndedAt?: number } }).input;
+  if (input) input.compositionEndedAt = -2e8;
 }

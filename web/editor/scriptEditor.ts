@@ -49,6 +49,8 @@ import {
   type NameColor,
 } from "./highlights";
 import { replaceAllTr, replaceCurrentTr, searchKey, searchPlugin, searchReport, type SearchMessage } from "./search";
+import { compositionRules, ImeRepair } from "./imeRepair";
+import { verticalKeymap } from "./verticalCaret";
 import { viewportPages } from "../manuscript/viewport";
 import { visibleSpan } from "./visibleSpan";
 
@@ -123,6 +125,11 @@ export class ScriptEditor implements EditorHandle {
   private readonly bar: HTMLSpanElement;
   private sceneMenu: ReturnType<typeof connectSceneMenu> | null = null;
   private readonly teardown: Array<() => void> = [];
+  private readonly ime = new ImeRepair({
+    hideCaret: () => this.hideCaret(),
+    redrawCaret: () => this.updateCaret(),
+    requestRebuild: () => this.requestRebuild(),
+  });
 
   constructor(
     private readonly store: StoreApi<AppStore>,
@@ -172,6 +179,8 @@ export class ScriptEditor implements EditorHandle {
           return false;
         },
       },
+      handleKeyDown: (v, event) => this.ime.handleKeyDown(v, event),
+      handleTextInput: (v, from, to, text) => this.ime.handleTextInput(v, from, to, text),
       transformCopied: (slice, v) => copyWholeLine(v.state, slice),
       handleScrollToSelection: () => {
         if (!this.screen) return false;
@@ -208,7 +217,8 @@ export class ScriptEditor implements EditorHandle {
       }
     }
 
-    this.teardown.push(installCaptureKeys(view));
+    this.teardown.push(this.ime.install(view, this.screen));
+    this.teardown.push(installCaptureKeys(view, (event) => this.ime.onEnterKeyDown(event)));
 
     const sceneMenu = connectSceneMenu(view);
     this.sceneMenu = sceneMenu;
@@ -239,7 +249,12 @@ export class ScriptEditor implements EditorHandle {
   };
 
   private newState(text: string): EditorState {
-    return createEditorState(text, { ...this.ownPlugins, ...this.slots() });
+    return createEditorState(text, {
+      verticalCaret: verticalKeymap(),
+      compositionRules: compositionRules(),
+      ...this.ownPlugins,
+      ...this.slots(),
+    });
   }
 
   /** Undoes everything `mount` did and destroys the view. */

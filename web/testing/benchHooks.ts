@@ -7,6 +7,7 @@ import { appStore } from "../store";
 import { createDraftBench } from "./draftBench";
 import { createEditorBench } from "./editorBench";
 import { createFindBench } from "./findBench";
+import { installImeProbe } from "./imeProbe";
 
 // Installed once the editor is mounted, so a driver that sees the hooks may use them at once.
 function install(): void {
@@ -17,6 +18,7 @@ function install(): void {
   window.__qrlFindBench = createFindBench(currentEditor);
   window.__qrlDraftBench = createDraftBench();
   window.__qrlEditorBench = createEditorBench(currentEditor, () => appStore.getState().docDerived?.pageCount ?? 1);
+  installImeProbe();
 }
 
 install();
