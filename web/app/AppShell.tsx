@@ -14,6 +14,7 @@ import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppeara
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
+import { useSilentUpdateCheck } from "./hooks/useUpdateCheck";
 import { useAppMenu } from "./menu/useAppMenu";
 
 const screenVars = manuscriptCssVars();
@@ -41,6 +42,7 @@ export function AppShell() {
   usePaperScaling(paper, scaler);
   useZoomFit({ screen, column, paper });
   useEditorFollowsStore(editor);
+  useSilentUpdateCheck();
   useAutoSaveTimer();
   const recoveryOffer = useRecoveryOffer();
   useExportingClass();

@@ -17,6 +17,8 @@ import type { AppMenuCallbacks } from "../menu/appMenu";
 import { openColorMenuEvent } from "../toolbar/EditorToolbar";
 import type { FormatMark } from "../../model/body";
 import { openAbout, openExport } from "../dialogs/appDialogs";
+import { offerUpdate } from "../dialogs/updateOffer";
+import { checkForUpdatesManually } from "../../workflows/update";
 import { formattingRoute, type FormattingTarget } from "./formatting";
 
 /**
@@ -122,5 +124,6 @@ export function frameMenuCallbacks(routes: FrameRoutes, pastePlain: () => void):
       if (!appStore.getState().exporting) openExport();
     },
     onAbout: openAbout,
+    onCheckUpdates: () => void checkForUpdatesManually(offerUpdate),
   };
 }
