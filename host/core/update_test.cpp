@@ -143,6 +143,21 @@ TEST(Minisign, VerifiesOnlyTheSignedFileWithTheRightKey) {
   EXPECT_FALSE(verify_minisign(key.value(), package, "%%% not base64"));
 }
 
+// Made by the minisign tool itself with a throwaway key, so the reader agrees with the signer.
+TEST(Minisign, AcceptsWhatTheMinisignToolSigned) {
+  const char* pub =
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRTlBMEE1RDE3RjY3NTFBNApSV1NrVVdkLzBhV2c2US81dXlXczR5ZDBMaktTc3NkTXpwT0drRHFLZWVKUzVFcnJkVW9TQVpQUgo=";
+  const char* sig =
+      "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUlVTa1VXZC8wYVdnNmRxandBTWtXRDVMbnR4Tlp5S0g3aU"
+      "FpMVFjQ1NKdGk1bG0vcmZKU1dSNGgvQlhMZHpZaE9BOTJVa1ladmFPL0JUUDk2VW5nZW01WDN2QlJCREdMSGc4PQp0cnVzdGVkIGNvbW1lbnQ6IHRpbWVz"
+      "dGFtcDoxODAwMDAwMDAwIGZpbGU6cGtnCmliRVkwR0hDTTNsZnBmU1pvSHJkY1VBTEhDRVZ4TWVUZ1RCNHF4TDdzVElMZUcyUWVlOVpNSk9rQk1YYXYvYV"
+      "c1QVVpV25ETGFsaGUzVWhMWHF0Q0N3PT0K";
+  auto key = parse_minisign_key(pub);
+  ASSERT_TRUE(key) << key.error();
+  EXPECT_TRUE(verify_minisign(key.value(), "Quorlin Writer package\n", sig));
+  EXPECT_FALSE(verify_minisign(key.value(), "Quorlin Writer package!", sig));
+}
+
 TEST(Minisign, TheConfiguredKeyFormIsRequired) {
   TestSigner signer;
   EXPECT_TRUE(parse_minisign_key(signer.public_file()));
