@@ -49,8 +49,9 @@ describe("installation", () => {
   it("names our types for project and draft files, by extension and by first bytes", () => {
     const dir = freshDir();
     const files: Array<[string, string, string]> = [
-      ["台本.qrlproj", "", "application/x-quorlin-project"],
-      ["稿.QRLDRAFT", "", "application/x-quorlin-draft"],
+      // Older projects are plain text: the name decides.
+      ["台本.qrlproj", "○夜の駅\n", "application/x-quorlin-project"],
+      ["稿.QRLDRAFT", "x\n", "application/x-quorlin-draft"],
       ["名前のない作品", '{"proj":1,"title":"夜の駅"}\n{"draft":{"id":"d1"}}\n', "application/x-quorlin-project"],
       ["名前のない稿", '{"qrldraft":1,"title":"夜の駅"}\n', "application/x-quorlin-draft"],
     ];
@@ -71,7 +72,7 @@ describe("opening a project from the file manager", () => {
     const title = () => app.invoke("plugin:window|title").then((a) => a.ok);
     await waitFor("frame ready", async () => (await title()) === "Quorlin Writer");
     const file = join(freshDir(), "ダブルクリック.qrlproj");
-    writeFileSync(file, "");
+    writeFileSync(file, "○夜の駅\n");
     // Launched the way a file manager does: through the default handler of the file's type.
     execFileSync("gio", ["open", file], { env: desktopEnv, stdio: "pipe", timeout: 15_000 });
     await waitFor("file opened in the running window", async () => (await title()) === "ダブルクリック - Quorlin Writer", 20_000);
