@@ -18,7 +18,7 @@ const nextExe = join(programPath, "..", "quorlin-writer-next");
 const sha = (b: Buffer) => createHash("sha256").update(b).digest("hex");
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-type Mode = "good" | "tampered" | "slow";
+type Mode = "good" | "tampered" | "slow" | "to-http";
 let mode: Mode = "good";
 let server: Server;
 let settingsFile: string;
@@ -48,6 +48,12 @@ beforeAll(async () => {
     if (req.url?.startsWith("/v1/quorlin-writer/update/")) {
       res.setHeader("content-type", "application/json");
       res.end(JSON.stringify({ version: "9999.0.0", notes: "新しい版\nNew build", url: `https://127.0.0.1:${port}/pkg`, signature }));
+      return;
+    }
+    if (req.url === "/pkg" && mode === "to-http") {
+      res.statusCode = 302;
+      res.setHeader("location", `http://127.0.0.1:${port}/plain`);
+      res.end();
       return;
     }
     if (req.url === "/pkg") {
@@ -160,7 +166,7 @@ describe("self-update from a loopback https feed", () => {
     expect(versionOf(exe)).toBe("Quorlin Writer 9999.0.0");
   });
 
-  it("refuses a tampered package and leaves the installed executable byte-identical", async () => {
+  it("refuses a tampered package, and a redirect to http, and leaves the installed executable byte-identical", async () => {
     mode = "tampered";
     const { exe } = installToTempPrefix();
     const before = sha(readFileSync(exe));
@@ -173,6 +179,15 @@ describe("self-update from a loopback https feed", () => {
     );
     expect(alert).toContain("signature does not match");
     expect(sha(readFileSync(exe))).toBe(before);
+
+    // Trying again, the package now lies behind a redirect to plain http, which is not followed.
+    mode = "to-http";
+    await clickUpdate(app);
+    await waitFor("the redirect refused", async () => {
+      const text = await app.execute<string | null>("const a = document.querySelector('.qrl-alert-error'); return a ? a.textContent : null");
+      return text?.includes("not https") ?? false;
+    }, 30_000);
+    expect(requests).not.toContain("/plain");
     expect(readdirSync(join(exe, ".."))).toEqual(["quorlin-writer"]);
     expect(versionOf(exe)).toBe(`Quorlin Writer ${version}`);
   });
