@@ -9,7 +9,7 @@ import type { AddressInfo } from "node:net";
 import { arch } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { freshDir, programPath, programsClosedAfterEach, repoRoot, waitFor, type Program } from "./harness";
+import { freshDir, programPath, programsClosedAfterEach, repoRoot, scriptedDialogs, waitFor, type Program } from "./harness";
 import { installToTempPrefix } from "./install";
 
 const launch = programsClosedAfterEach();
@@ -18,7 +18,7 @@ const nextExe = join(programPath, "..", "quorlin-writer-next");
 const sha = (b: Buffer) => createHash("sha256").update(b).digest("hex");
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-type Mode = "good" | "tampered" | "slow" | "to-http";
+type Mode = "good" | "tampered" | "slow" | "to-http" | "current";
 let mode: Mode = "good";
 let server: Server;
 let settingsFile: string;
@@ -45,6 +45,11 @@ beforeAll(async () => {
   server = createServer({ key: readFileSync(join(dir, "key.pem")), cert: readFileSync(join(dir, "cert.pem")) }, (req, res) => {
     requests.push(req.url ?? "");
     const port = (server.address() as AddressInfo).port;
+    if (req.url?.startsWith("/v1/quorlin-writer/update/") && mode === "current") {
+      res.statusCode = 204;
+      res.end();
+      return;
+    }
     if (req.url?.startsWith("/v1/quorlin-writer/update/")) {
       res.setHeader("content-type", "application/json");
       res.end(JSON.stringify({ version: "9999.0.0", notes: "新しい版\nNew build", url: `https://127.0.0.1:${port}/pkg`, signature }));
@@ -164,6 +169,25 @@ describe("self-update from a loopback https feed", () => {
     }, 20_000);
     expect(readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0")).toContain("--automation");
     expect(versionOf(exe)).toBe("Quorlin Writer 9999.0.0");
+  });
+
+  it("the menu's check reports an up-to-date program, and offers a newer version when there is one", async () => {
+    mode = "current";
+    const d = scriptedDialogs();
+    const app = await launch({ env: { QRL_TEST_UPDATER: settingsFile, ...d.env } });
+    // The item exists once the menu is built with self-update allowed.
+    await waitFor("menu item", async () => (await app.invoke("plugin:menu|activate", { id: "checkUpdates" })).ok === null);
+    await waitFor("outcome reported", () => d.questions().length > 0, 20_000);
+    expect(d.questions()).toEqual([
+      expect.objectContaining({ kind: "info", title: "Update", message: `You are up to date (version ${version}).` }),
+    ]);
+    expect(await app.execute<boolean>("return !!document.querySelector('[role=dialog]')")).toBe(false);
+
+    mode = "good";
+    await app.invoke("plugin:menu|activate", { id: "checkUpdates" });
+    await waitFor("offer shown", () =>
+      app.execute<boolean>("const d = document.querySelector('[role=dialog]'); return !!d && d.textContent.includes('9999.0.0')"),
+    20_000);
   });
 
   it("refuses a tampered package, and a redirect to http, and leaves the installed executable byte-identical", async () => {
