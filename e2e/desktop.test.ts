@@ -76,5 +76,10 @@ describe("opening a project from the file manager", () => {
     // Launched the way a file manager does: through the default handler of the file's type.
     execFileSync("gio", ["open", file], { env: desktopEnv, stdio: "pipe", timeout: 15_000 });
     await waitFor("file opened in the running window", async () => (await title()) === "ダブルクリック - Quorlin Writer", 20_000);
+
+    // The window shows the installed icon's picture.
+    const id = execFileSync("xdotool", ["search", "--name", "ダブルクリック - Quorlin Writer"], { encoding: "utf8" }).trim().split("\n")[0];
+    const icon = execFileSync("xprop", ["-id", id, "-len", "100000000", "_NET_WM_ICON"], { encoding: "utf8", maxBuffer: 64 << 20 });
+    expect(icon).toContain("Icon (256 x 256):");
   });
 });
