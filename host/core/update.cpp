@@ -200,6 +200,14 @@ Status check_replaceable(const std::filesystem::path& exe) {
 
 Status replace_executable(const std::filesystem::path& exe, std::string_view package) {
   if (auto ok = check_replaceable(exe); !ok) return ok;
+  // A replacement cut short (the program killed while writing) leaves its temporary file; clear those first.
+  const std::string prefix = "." + exe.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(exe.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 14 && name.rfind(prefix, 0) == 0 && name.ends_with(".tmp"))
+      std::filesystem::remove(entry.path(), ec);
+  }
   return write_file_atomic(exe, package);
 }
 

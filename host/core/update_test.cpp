@@ -170,7 +170,12 @@ TEST(ReplaceExecutable, KeepsTheModeAndRefusesAFolderTheUserCannotChange) {
   const auto exe = dir.path() / "quorlin-writer";
   ASSERT_TRUE(write_file_atomic(exe, "old"));
   ASSERT_EQ(::chmod(exe.c_str(), 0751), 0);
+  // Left by a replacement that was killed half-way; other files stay.
+  ASSERT_TRUE(write_file_atomic(dir.path() / ".quorlin-writer.k3j9x0abcd.tmp", "half"));
+  ASSERT_TRUE(write_file_atomic(dir.path() / "notes.tmp", "mine"));
   ASSERT_TRUE(replace_executable(exe, "new"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / ".quorlin-writer.k3j9x0abcd.tmp"));
+  ASSERT_TRUE(std::filesystem::remove(dir.path() / "notes.tmp"));
   EXPECT_EQ(read_whole_file(exe).value(), "new");
   struct stat st {};
   ASSERT_EQ(::stat(exe.c_str(), &st), 0);
