@@ -54,6 +54,8 @@ export interface LaunchOptions {
   /** Extra command-line arguments after --automation. */
   args?: string[];
   env?: Record<string, string>;
+  /** The executable to start; the build's when omitted. */
+  program?: string;
 }
 
 export interface InvokeAnswer {
@@ -77,7 +79,7 @@ export class Program {
     const exitFile = join(runDir, "exit-code");
     // A wrapper records the program's exit code, which the driver does not report.
     const wrapper = join(runDir, "quorlin-writer-wrapper");
-    writeFileSync(wrapper, `#!/bin/sh\n"${programPath}" "$@"\necho $? > "${exitFile}"\n`);
+    writeFileSync(wrapper, `#!/bin/sh\n"${opts.program ?? programPath}" "$@"\necho $? > "${exitFile}"\n`);
     chmodSync(wrapper, 0o755);
     const port = await freePort();
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], {

@@ -11,6 +11,7 @@ PACKAGES=(
   poppler-utils qpdf chromium
   libreoffice-writer-nogui zip unzip
   fonts-noto-cjk fonts-ipaexfont-mincho
+  libsoup-3.0-dev libsodium-dev minisign desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin openssl
 )
 
 missing=()

@@ -55,7 +55,11 @@ qrl::Result<qrl::fw::AppConfig> build_config_on_startup_thread() {
       [](void* p) -> void* {
         auto& result = static_cast<Job*>(p)->result;
         result = qrl::fw::parse_app_config(kAppConfigJson);
+#ifdef QRL_TEST_VERSION
+        if (result->ok()) result->value().version = QRL_TEST_VERSION;
+#else
         if (result->ok()) result->value().version = kAppVersion;
+#endif
         return nullptr;
       },
       &job);

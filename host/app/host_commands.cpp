@@ -6,6 +6,8 @@
 #include "core/window_geometry.h"
 #include "framework/dialogs.h"
 #include "framework/menu_bar.h"
+#include "framework/process.h"
+#include "framework/updater.h"
 #include "pdf/export_pdf_command.h"
 
 namespace quorlin_writer {
@@ -42,6 +44,9 @@ void add_host_commands(qrl::CommandRegistry& registry, qrl::fw::App& app, HostSt
   qrl::fw::add_window_service(registry, app);
   qrl::fw::add_app_service(registry, app);
   qrl::fw::add_menu_service(registry, app);
+  qrl::fw::add_process_service(registry, app);
+  qrl::fw::add_updater_service(registry, app);
+  qrl::fw::add_opener_service(registry);
 }
 
 }  // namespace quorlin_writer

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "app/app_config.h"
+#include "base/test_temp_dir.h"
+#include "core/update.h"
+#include "framework/process.h"
+#include "framework/updater.h"
 
 namespace quorlin_writer {
 namespace {
@@ -18,7 +23,8 @@ class FakeApp final : public qrl::fw::App {
   qrl::Result<std::filesystem::path> app_local_data_dir() override { return std::filesystem::path("/nonexistent"); }
   void exit(int) override {}
   void post_to_main(std::function<void()>) override {}
-  bool automation() const override { return false; }
+  bool automation() const override { return automated; }
+  bool automated = false;
 
  private:
   qrl::fw::AppConfig config_;
@@ -81,6 +87,51 @@ TEST_F(HostSurface, ProductDetailsComeFromTheBuild) {
   EXPECT_NE(std::string(kSheetPrintStyle).find("@media print"), std::string::npos);
   EXPECT_EQ(qrl::fw::main_window_label(app.config()), "main");
   EXPECT_EQ(app.config().program_name, "quorlin-writer");
+}
+
+TEST_F(HostSurface, TheUpdateFeedAndItsKeyAreConfigured) {
+  const auto& c = app.config();
+  ASSERT_EQ(c.update_endpoints.size(), 1u);
+  const std::string& url = c.update_endpoints[0];
+  EXPECT_EQ(url.rfind("https://", 0), 0u);
+  const std::string path = "/v1/quorlin-writer/update/{{target}}/{{arch}}/{{current_version}}";
+  EXPECT_EQ(url.substr(url.size() - path.size()), path);
+  EXPECT_EQ(c.update_pubkey.size(), 152u);
+  auto key = qrl::parse_minisign_key(c.update_pubkey);
+  EXPECT_TRUE(key) << (key ? "" : key.error());
+}
+
+TEST_F(HostSurface, TheTestUpdateFeedIsReadOnlyUnderAutomationAndOnlyOnLoopback) {
+  qrl::testing::TempDir dir;
+  const auto file = dir.path() / "updater.json";
+  auto write = [&](const std::string& endpoint) {
+    std::ofstream(file) << nlohmann::json{{"endpoint", endpoint}, {"pubkey", "k"}, {"ca", "/c.pem"}}.dump();
+  };
+  write("https://127.0.0.1:4443/feed");
+  ::setenv("QRL_TEST_UPDATER", file.c_str(), 1);
+  auto plain = qrl::fw::updater_settings(app);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain.value().endpoints, app.config().update_endpoints);
+  EXPECT_EQ(plain.value().ca_file, "");
+
+  app.automated = true;
+  auto test = qrl::fw::updater_settings(app);
+  ASSERT_TRUE(test);
+  EXPECT_EQ(test.value().endpoints, std::vector<std::string>{"https://127.0.0.1:4443/feed"});
+  EXPECT_EQ(test.value().ca_file, "/c.pem");
+  for (const char* far : {"https://updates.example.com/feed", "http://127.0.0.1:4443/feed"}) {
+    write(far);
+    EXPECT_FALSE(qrl::fw::updater_settings(app)) << far;
+  }
+  ::unsetenv("QRL_TEST_UPDATER");
+}
+
+TEST(Opener, OnlyWebMailAndTelephoneAddressesLeaveTheProgram) {
+  for (const char* ok : {"https://example.com/a", "HTTP://example.com", "mailto:a@example.com", "tel:+81-3-0000-0000"})
+    EXPECT_TRUE(qrl::fw::opener_allows(ok)) << ok;
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com", "sh -c ls", "",
+                              "/usr/bin/xterm", "smb://server/share"})
+    EXPECT_FALSE(qrl::fw::opener_allows(refused)) << refused;
 }
 
 }  // namespace

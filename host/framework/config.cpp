@@ -22,6 +22,11 @@ Result<AppConfig> parse_app_config(const std::string& json_text) {
       wc.drag_drop = w.value("dragDropEnabled", true);
       c.windows.push_back(std::move(wc));
     }
+    if (j.contains("updater")) {
+      const auto& u = j.at("updater");
+      c.update_endpoints = u.at("endpoints").get<std::vector<std::string>>();
+      c.update_pubkey = u.at("pubkey").get<std::string>();
+    }
     if (j.contains("permissions")) {
       auto permissions = Permissions::from_json(j["permissions"]);
       if (!permissions) return Error{"configuration: " + permissions.error()};

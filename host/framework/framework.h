@@ -55,6 +55,8 @@ struct AppConfig {
   std::string identifier;
   std::vector<WindowConfig> windows;  // the first is the main window
   Permissions permissions;
+  std::vector<std::string> update_endpoints;  // the update feed, https
+  std::string update_pubkey;                  // base64 of the minisign public-key file packages are signed for
 };
 
 // Parses the built-in configuration text; an error names what is wrong.

@@ -127,6 +127,7 @@ class GtkAppImpl final : public App {
 
  private:
   void on_startup();
+  void set_window_icon();
   void on_automation(WebKitAutomationSession* session);
   void ensure_windows();
   void create_windows();

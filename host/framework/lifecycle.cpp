@@ -5,6 +5,7 @@
 #include "framework/gtk_app.h"
 #include "framework/main_loop.h"
 #include "framework/paint_mode.h"
+#include "framework/process.h"
 
 namespace qrl::fw {
 
@@ -38,11 +39,20 @@ void GtkAppImpl::post_to_main(std::function<void()> fn) { post_to_main_loop(std:
 int GtkAppImpl::run(int argc, char** argv) {
   // Read by the web process, which inherits the environment when it starts.
   choose_paint_mode();
+  // Before an update can replace the file, so a restart finds the new one under the same name.
+  remember_executable_path();
   gtk_app_ = gtk_application_new(config_.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
+  g_application_add_main_option(G_APPLICATION(gtk_app_), "version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                "Print the program's version and exit", nullptr);
   g_application_add_main_option(G_APPLICATION(gtk_app_), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                 "Allow the program to be driven by WebDriver", nullptr);
   g_signal_connect(gtk_app_, "handle-local-options", G_CALLBACK(+[](GApplication*, GVariantDict* opts, gpointer self) {
-                     static_cast<GtkAppImpl*>(self)->automation_ = g_variant_dict_contains(opts, "automation");
+                     auto* app = static_cast<GtkAppImpl*>(self);
+                     if (g_variant_dict_contains(opts, "version")) {
+                       std::printf("%s %s\n", app->config_.product_name.c_str(), app->config_.version.c_str());
+                       return 0;
+                     }
+                     app->automation_ = g_variant_dict_contains(opts, "automation");
                      return -1;
                    }),
                    this);
@@ -72,6 +82,7 @@ int GtkAppImpl::run(int argc, char** argv) {
   windows_.clear();
   g_object_unref(gtk_app_);
   gtk_app_ = nullptr;
+  if (restart_requested()) restart_process(argv, config_.identifier);
   if (exit_code_) return *exit_code_;
   return status;
 }
@@ -93,6 +104,7 @@ void GtkAppImpl::on_startup() {
 
   register_page_scheme();
   block_remote_content(cache_dir);
+  set_window_icon();
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -105,6 +117,20 @@ void GtkAppImpl::on_startup() {
     g_application_hold(G_APPLICATION(gtk_app_));
     held_ = true;
   }
+}
+
+void GtkAppImpl::set_window_icon() {
+  // The icon the desktop entry names is this same picture, installed into the icon theme.
+  auto png = serve_page_file(parts_.files, "/app-icon.png");
+  if (!png || png.value().mime != "image/png") return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return;
+  const auto& bytes = png.value().bytes;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(icon);
+  }
+  g_object_unref(loader);
 }
 
 void GtkAppImpl::on_automation(WebKitAutomationSession* session) {

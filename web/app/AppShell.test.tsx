@@ -6,7 +6,9 @@ import { encodeBody } from "../model/body";
 import { installScriptedHost, removeScriptedHost, settle, type ScriptedHost } from "../testing/scriptedHost";
 
 // jsdom lays nothing out; the editing toolkit only needs these to answer.
-beforeAll(() => {
+beforeAll(async () => {
+  // Transforms the whole page once, outside the first test's time budget; each test still loads it afresh.
+  await import("./AppRoot");
   const empty = () => Object.assign([], { item: () => null }) as unknown as DOMRectList;
   Range.prototype.getClientRects = empty;
   Range.prototype.getBoundingClientRect = () => new DOMRect(0, 0, 0, 0);

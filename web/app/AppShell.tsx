@@ -25,6 +25,7 @@ import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
 import { useVerticalFocusTracker } from "./hooks/useVerticalFocusTracker";
 import { usePaperScaling, useZoomFit } from "./hooks/usePaperZoom";
+import { useSilentUpdateCheck } from "./hooks/useUpdateCheck";
 import { useAppMenu } from "./menu/useAppMenu";
 import { CastSheetPanel } from "./panels/castSheet/CastSheetPanel";
 import { CastSheetEditor } from "./views/castSheet/CastSheetEditor";
@@ -70,6 +71,7 @@ export function AppShell() {
   useZoomFit({ screen, column, paper }, [compared?.id, split.ratio]);
   useWheelZoom(screen);
   useEditorFollowsStore(editor);
+  useSilentUpdateCheck();
   useAutoSaveTimer();
   const recoveryOffer = useRecoveryOffer();
   useExportingClass();

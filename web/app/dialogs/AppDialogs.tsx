@@ -6,14 +6,18 @@ import { AboutDialog } from "./AboutDialog";
 import { closeAbout, closeExport, closePreferences, useAppDialogs } from "./appDialogs";
 import { ExportDialog } from "./ExportDialog";
 import { PreferencesDialog } from "./PreferencesDialog";
+import { UpdateDialog } from "./UpdateDialog";
+import { dismissUpdateOffer, useUpdateOffer } from "./updateOffer";
 
 export function AppDialogs() {
   const aboutOpen = useAppDialogs((s) => s.aboutOpen);
   const preferencesOpen = useAppDialogs((s) => s.preferencesOpen);
   const exportOpen = useAppDialogs((s) => s.exportOpen);
   const hasCastSheet = useAppStore((s) => s.castSheet.pages.length > 0);
+  const update = useUpdateOffer();
   return (
     <>
+      {update && <UpdateDialog key={update.handle.rid} info={update} onDismiss={dismissUpdateOffer} />}
       {aboutOpen && <AboutDialog onClose={closeAbout} />}
       {preferencesOpen && <PreferencesDialog onClose={closePreferences} />}
       {exportOpen && (

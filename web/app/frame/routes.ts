@@ -18,6 +18,8 @@ import { openColorMenuEvent } from "../toolbar/EditorToolbar";
 import type { FormatMark } from "../../model/body";
 import { openAbout, openExport } from "../dialogs/appDialogs";
 import { openProjectSettings } from "../dialogs/projectSettingsOpener";
+import { offerUpdate } from "../dialogs/updateOffer";
+import { checkForUpdatesManually } from "../../workflows/update";
 import { formattingRoute, type FormattingTarget } from "./formatting";
 
 /**
@@ -125,5 +127,6 @@ export function frameMenuCallbacks(routes: FrameRoutes, pastePlain: () => void):
     onAbout: openAbout,
     onFind: () => appStore.getState().setFind({ openSearch: true }),
     onProjectSettings: openProjectSettings,
+    onCheckUpdates: () => void checkForUpdatesManually(offerUpdate),
   };
 }

@@ -5,6 +5,7 @@ import { platform } from "../../bridge/os";
 import { holdSubscription } from "../../bridge/subscription";
 import { compositionState } from "../../editor/composition";
 import { useAppStore } from "../../store";
+import { isSelfUpdateAllowed } from "../../workflows/update";
 import { buildAppMenu, forgetAppMenu, runMenuItem, type AppMenuCallbacks } from "./appMenu";
 import { menuOwnsKey } from "./keyOwners";
 
@@ -68,10 +69,10 @@ export function useAppMenu(callbacks: AppMenuCallbacks): void {
   useEffect(() => {
     if (!inDesktopHost) return;
     let gone = false;
-    void platform()
-      .then((name) => {
+    void Promise.all([platform(), isSelfUpdateAllowed()])
+      .then(([name, canSelfUpdate]) => {
         if (gone) return;
-        return buildAppMenu({ isJa, appName, canSelfUpdate: false, isDev: false, platform: name }, callbacks);
+        return buildAppMenu({ isJa, appName, canSelfUpdate, isDev: false, platform: name }, callbacks);
       })
       .catch((e) => console.error("menu:", e));
     return () => {
