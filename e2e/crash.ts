@@ -68,14 +68,18 @@ export async function frameReady(app: Program): Promise<void> {
 }
 
 /** Appends text at the end of the script, the way an input method commits it. */
-export function appendText(app: Program, text: string): Promise<unknown> {
-  return app.execute(
+export async function appendText(app: Program, text: string): Promise<unknown> {
+  await app.execute(
     `const pm = document.querySelector(".ProseMirror");
      pm.focus();
      const sel = getSelection();
      sel.selectAllChildren(pm);
-     sel.collapseToEnd();
-     document.execCommand("insertText", false, arguments[0]);`,
+     sel.collapseToEnd();`,
+  );
+  // The editor takes the new place from the selection-change event, as after a click, before the text comes.
+  return app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     setTimeout(() => done(document.execCommand("insertText", false, arguments[0])), 0);`,
     text,
   );
 }
@@ -142,15 +146,19 @@ export async function typeKillRestore(trials: number, intervalMinutes = 0.02): P
       await appendText(app, saved);
       const typed = expected + saved;
       // The tick that holds this text; the file is replaced whole, so reading it never sees half.
+      let seen = "";
       const record = await waitFor(
         "record with the typed text",
         () => {
           if (!existsSync(recoveryFile(home))) return undefined;
           const text = readFileSync(recoveryFile(home), "utf8");
-          return recordScriptText(text) === typed ? text : undefined;
+          seen = recordScriptText(text);
+          return seen === typed ? text : undefined;
         },
         intervalMinutes * 60_000 * 3 + 5_000,
-      );
+      ).catch((e: Error) => {
+        throw new Error(`trial ${i}: ${e.message}; the record held ${JSON.stringify(seen.slice(-60))}, typed ${JSON.stringify(typed.slice(-60))}`);
+      });
       // Typed after the tick: lost with the crash unless another tick beats the kill.
       await appendText(app, "消える");
       await killHard(app);
