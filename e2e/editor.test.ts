@@ -224,6 +224,69 @@ describe("the editor in WebKitGTK", () => {
   });
 });
 
+describe("what a writer sees in WebKitGTK", () => {
+  it("never puts a column break inside text set upright or under a reading", async () => {
+    const head = filler(22, 0);
+    const blocks: Block[] = [
+      // "12" set upright fills the last cell of the first column.
+      { type: "action", text: `${head}12${filler(10, 1)}`, runs: [{ text: head }, { text: "12", marks: ["tcy"] }, { text: filler(10, 1) }] },
+      // A word with a reading ends the first column.
+      { type: "action", text: `${filler(21, 0)}東京${filler(10, 1)}`, runs: [{ text: filler(21, 0) }, { text: "東京", ruby: "とうきょう" }, { text: filler(10, 1) }] },
+      { type: "action", text: filler(12, 2) },
+    ];
+    const { width, lines } = await load(blocks);
+    const inside = await app.execute<number>(
+      `return document.querySelectorAll(".qrl-prose .pm-tcy .pm-col-break, .qrl-prose .qrl-ruby .pm-col-break").length`,
+    );
+    expect(inside).toBe(0);
+    const columnX = expectedColumnX(blocks, width);
+    blocks.forEach((block, i) => {
+      const { units } = lines[i];
+      expect(measuredBreaks(units), `line ${i} breaks`).toEqual(layoutOf(block).breaks);
+      [0, ...layoutOf(block).breaks].forEach((offset, k) => {
+        expect(Math.abs(units[offset][0] - columnX[i][k]), `line ${i} column ${k}`).toBeLessThan(3);
+      });
+      // Nothing runs past the foot of the column (33 cells of 16 px).
+      for (const [, top] of units) expect(top, `line ${i}`).toBeLessThan(33 * 16);
+    });
+  });
+
+  it("draws ASCII letters half a cell each, as the grid counts them", async () => {
+    const latin = "WMmwQOWmWMmwQOWmWMmwQOWmWMmw";
+    const block: Block = { type: "action", text: `${filler(9, 0)}${latin}${filler(3, 1)}` };
+    const { lines } = await load([block]);
+    const { units } = lines[0];
+    expect(measuredBreaks(units)).toEqual(layoutOf(block).breaks);
+    for (let i = 0; i < latin.length; i++) {
+      // Action text starts at cell 10; the letters follow nine full cells.
+      expect(Math.abs(units[9 + i][1] - (19 * 16 + i * 8)), `letter ${i} at ${units[9 + i][1]}`).toBeLessThan(2);
+    }
+  });
+
+  it("keeps the scene heading's frame inside its own column", async () => {
+    const blocks: Block[] = [
+      { type: "action", text: filler(20, 0) },
+      { type: "scene", text: "駅前ロータリー（夜）" },
+      { type: "action", text: filler(20, 1) },
+    ];
+    const { width } = await load(blocks);
+    const frame = await app.execute<{ left: number; right: number }>(
+      `const prose = document.querySelector(".qrl-prose");
+       const c = prose.getBoundingClientRect();
+       const z = c.width / prose.offsetWidth;
+       const el = prose.querySelector(".pm-line--scene");
+       const r = el.getBoundingClientRect();
+       const s = getComputedStyle(el);
+       // The outline is drawn outside the border box by its offset and width.
+       const out = (parseFloat(s.outlineOffset) + parseFloat(s.outlineWidth)) * z;
+       return { left: (r.left - out - c.left) / z, right: (r.right + out - c.left) / z };`,
+    );
+    const centre = expectedColumnX(blocks, width)[1][0];
+    expect(frame.right).toBeLessThanOrEqual(centre + 16);
+    expect(frame.left).toBeGreaterThanOrEqual(centre - 16);
+  });
+});
+
 describe("the drawn caret in WebKitGTK", () => {
   /** Puts the DOM selection into line `line`'s first text at `from`..`to` (or the line start), waits two frames. */
   const caretAt = (line: number, from: number, to = from) =>
