@@ -287,6 +287,74 @@ describe("what a writer sees in WebKitGTK", () => {
   });
 });
 
+describe("moving through a long script in WebKitGTK", () => {
+  const frames = `requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(read()))));`;
+  /** Where the screen stands and which line holds the caret, and whether that line is on screen. */
+  const readScreen = `const read = () => {
+    const s = document.querySelector(".qrl-editor-screen");
+    const lines = document.querySelectorAll(".qrl-prose .ProseMirror > .pm-line");
+    const sel = getSelection();
+    const node = sel.focusNode;
+    const line = node ? (node.nodeType === Node.TEXT_NODE ? node.parentElement : node).closest(".pm-line") : null;
+    const r = line ? line.getBoundingClientRect() : null;
+    const b = s.getBoundingClientRect();
+    return {
+      fromStart: s.scrollWidth - s.clientWidth - s.scrollLeft,
+      scrollLeft: s.scrollLeft,
+      line: line ? Array.prototype.indexOf.call(lines, line) : -1,
+      lines: lines.length,
+      onScreen: !!r && r.right > b.left && r.left < b.right,
+    };
+  };`;
+  type ScreenState = { fromStart: number; scrollLeft: number; line: number; lines: number; onScreen: boolean };
+  const key = async (...keys: string[]) => {
+    await app.actions([{ type: "key", id: "kb", actions: [...keys.map((value) => ({ type: "keyDown", value })), ...keys.reverse().map((value) => ({ type: "keyUp", value }))] }]);
+    return app.executeAsync<ScreenState>(`const done = arguments[arguments.length - 1]; ${readScreen} ${frames}`);
+  };
+
+  it("opens a script at its first page with the caret at the start; Control+Home and Control+End reach both ends", async () => {
+    // The script open before was read to its last pages.
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(30).then(() => done(null));`);
+    await app.execute(`document.querySelector(".qrl-editor-screen").scrollLeft = 0;`);
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(339).then(() => done(null));`);
+    const opened = await app.executeAsync<ScreenState>(`const done = arguments[arguments.length - 1]; ${readScreen} document.querySelector(".qrl-prose .ProseMirror").focus(); ${frames}`);
+    expect(opened.fromStart).toBeLessThan(2);
+    expect(opened.line).toBe(0);
+    expect(await app.execute<number>("return window.__qrlEditorBench.pageCount()")).toBe(339);
+
+    const end = await key("\uE009", "\uE010");
+    expect(end.line).toBe(end.lines - 1);
+    expect(end.onScreen).toBe(true);
+    expect(end.scrollLeft).toBeLessThan(2);
+
+    const home = await key("\uE009", "\uE011");
+    expect(home.line).toBe(0);
+    expect(home.onScreen).toBe(true);
+    expect(home.fromStart).toBeLessThan(2);
+  });
+
+  it("moves toward later pages with the wheel turned down and back with it turned up, at every zoom", async () => {
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(30).then(() => done(null));`);
+    const box = await app.execute<{ x: number; y: number }>(
+      `const b = document.querySelector(".qrl-editor-screen").getBoundingClientRect(); return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`,
+    );
+    const wheel = async (deltaY: number) => {
+      await app.actions([{ type: "wheel", id: "wheel", actions: [{ type: "scroll", x: box.x, y: box.y, deltaX: 0, deltaY, duration: 0 }] }]);
+      return app.executeAsync<ScreenState>(`const done = arguments[arguments.length - 1]; ${readScreen} ${frames}`);
+    };
+    // Zoomed in twice, back, and out twice: the wheel runs through the pages at each.
+    for (const zoomKeys of [["\uE009", "="], ["\uE009", "="], ["\uE009", "-"], ["\uE009", "-"], ["\uE009", "-"]]) {
+      await key(...zoomKeys);
+      await app.execute(`const s = document.querySelector(".qrl-editor-screen"); s.scrollLeft = s.scrollWidth;`);
+      const start = await wheel(0);
+      const down = await wheel(300);
+      expect(down.fromStart, `down after ${zoomKeys[1]}`).toBeGreaterThan(start.fromStart + 50);
+      const up = await wheel(-300);
+      expect(up.fromStart, `up after ${zoomKeys[1]}`).toBeLessThan(down.fromStart - 50);
+    }
+  });
+});
+
 describe("the drawn caret in WebKitGTK", () => {
   /** Puts the DOM selection into line `line`'s first text at `from`..`to` (or the line start), waits two frames. */
   const caretAt = (line: number, from: number, to = from) =>

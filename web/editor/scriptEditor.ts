@@ -195,6 +195,7 @@ export class ScriptEditor implements EditorHandle {
 
     this.updateWidth();
     this.reportContext();
+    this.scheduleCaretWork(true);
 
     if (typeof ResizeObserver !== "undefined") {
       const observer = new ResizeObserver(() => this.updateWidth());
@@ -399,6 +400,8 @@ export class ScriptEditor implements EditorHandle {
     this.publishDerived();
     this.updateWidth();
     this.scheduleViewport();
+    // A script opens at its first page, where the caret is.
+    this.scheduleCaretWork(true);
   }
 
   focus(): void {
