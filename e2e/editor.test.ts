@@ -224,6 +224,141 @@ describe("the editor in WebKitGTK", () => {
   });
 });
 
+describe("what a writer sees in WebKitGTK", () => {
+  it("never puts a column break inside text set upright or under a reading", async () => {
+    const head = filler(22, 0);
+    const blocks: Block[] = [
+      // "12" set upright fills the last cell of the first column.
+      { type: "action", text: `${head}12${filler(10, 1)}`, runs: [{ text: head }, { text: "12", marks: ["tcy"] }, { text: filler(10, 1) }] },
+      // A word with a reading ends the first column.
+      { type: "action", text: `${filler(21, 0)}東京${filler(10, 1)}`, runs: [{ text: filler(21, 0) }, { text: "東京", ruby: "とうきょう" }, { text: filler(10, 1) }] },
+      { type: "action", text: filler(12, 2) },
+    ];
+    const { width, lines } = await load(blocks);
+    const inside = await app.execute<number>(
+      `return document.querySelectorAll(".qrl-prose .pm-tcy .pm-col-break, .qrl-prose .qrl-ruby .pm-col-break").length`,
+    );
+    expect(inside).toBe(0);
+    const columnX = expectedColumnX(blocks, width);
+    blocks.forEach((block, i) => {
+      const { units } = lines[i];
+      expect(measuredBreaks(units), `line ${i} breaks`).toEqual(layoutOf(block).breaks);
+      [0, ...layoutOf(block).breaks].forEach((offset, k) => {
+        expect(Math.abs(units[offset][0] - columnX[i][k]), `line ${i} column ${k}`).toBeLessThan(3);
+      });
+      // Nothing runs past the foot of the column (33 cells of 16 px).
+      for (const [, top] of units) expect(top, `line ${i}`).toBeLessThan(33 * 16);
+    });
+  });
+
+  it("draws ASCII letters half a cell each, as the grid counts them", async () => {
+    const latin = "WMmwQOWmWMmwQOWmWMmwQOWmWMmw";
+    const block: Block = { type: "action", text: `${filler(9, 0)}${latin}${filler(3, 1)}` };
+    const { lines } = await load([block]);
+    const { units } = lines[0];
+    expect(measuredBreaks(units)).toEqual(layoutOf(block).breaks);
+    for (let i = 0; i < latin.length; i++) {
+      // Action text starts at cell 10; the letters follow nine full cells.
+      expect(Math.abs(units[9 + i][1] - (19 * 16 + i * 8)), `letter ${i} at ${units[9 + i][1]}`).toBeLessThan(2);
+    }
+  });
+
+  it("keeps the scene heading's frame inside its own column", async () => {
+    const blocks: Block[] = [
+      { type: "action", text: filler(20, 0) },
+      { type: "scene", text: "駅前ロータリー（夜）" },
+      { type: "action", text: filler(20, 1) },
+    ];
+    const { width } = await load(blocks);
+    const frame = await app.execute<{ left: number; right: number }>(
+      `const prose = document.querySelector(".qrl-prose");
+       const c = prose.getBoundingClientRect();
+       const z = c.width / prose.offsetWidth;
+       const el = prose.querySelector(".pm-line--scene");
+       const r = el.getBoundingClientRect();
+       const s = getComputedStyle(el);
+       // The outline is drawn outside the border box by its offset and width.
+       const out = (parseFloat(s.outlineOffset) + parseFloat(s.outlineWidth)) * z;
+       return { left: (r.left - out - c.left) / z, right: (r.right + out - c.left) / z };`,
+    );
+    const centre = expectedColumnX(blocks, width)[1][0];
+    expect(frame.right).toBeLessThanOrEqual(centre + 16);
+    expect(frame.left).toBeGreaterThanOrEqual(centre - 16);
+  });
+});
+
+describe("moving through a long script in WebKitGTK", () => {
+  const frames = `requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(read()))));`;
+  /** Where the screen stands and which line holds the caret, and whether that line is on screen. */
+  const readScreen = `const read = () => {
+    const s = document.querySelector(".qrl-editor-screen");
+    const lines = document.querySelectorAll(".qrl-prose .ProseMirror > .pm-line");
+    const sel = getSelection();
+    const node = sel.focusNode;
+    const line = node ? (node.nodeType === Node.TEXT_NODE ? node.parentElement : node).closest(".pm-line") : null;
+    const r = line ? line.getBoundingClientRect() : null;
+    const b = s.getBoundingClientRect();
+    return {
+      fromStart: s.scrollWidth - s.clientWidth - s.scrollLeft,
+      scrollLeft: s.scrollLeft,
+      line: line ? Array.prototype.indexOf.call(lines, line) : -1,
+      lines: lines.length,
+      onScreen: !!r && r.right > b.left && r.left < b.right,
+    };
+  };`;
+  type ScreenState = { fromStart: number; scrollLeft: number; line: number; lines: number; onScreen: boolean };
+  const key = async (...keys: string[]) => {
+    await app.actions([{ type: "key", id: "kb", actions: [...keys.map((value) => ({ type: "keyDown", value })), ...keys.reverse().map((value) => ({ type: "keyUp", value }))] }]);
+    return app.executeAsync<ScreenState>(`const done = arguments[arguments.length - 1]; ${readScreen} ${frames}`);
+  };
+
+  it("opens a script at its first page with the caret at the start; Control+Home and Control+End reach both ends", async () => {
+    // The script open before was read to its last pages.
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(30).then(() => done(null));`);
+    await app.execute(`document.querySelector(".qrl-editor-screen").scrollLeft = 0;`);
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(339).then(() => done(null));`);
+    const opened = await app.executeAsync<ScreenState>(`const done = arguments[arguments.length - 1]; ${readScreen} ${frames}`);
+    // The first sheet is on screen (less than one sheet pitch from the start).
+    expect(opened.fromStart).toBeLessThan(688);
+    // Focusing lets the engine reveal its caret, which stays on the first page.
+    const focused = await app.executeAsync<ScreenState>(`const done = arguments[arguments.length - 1]; ${readScreen} document.querySelector(".qrl-prose .ProseMirror").focus(); ${frames}`);
+    expect(focused.line).toBe(0);
+    expect(focused.fromStart).toBeLessThan(688);
+    expect(await app.execute<number>("return window.__qrlEditorBench.pageCount()")).toBe(339);
+
+    const end = await key("\uE009", "\uE010");
+    expect(end.line).toBe(end.lines - 1);
+    expect(end.onScreen).toBe(true);
+    expect(end.scrollLeft).toBeLessThan(2);
+
+    const home = await key("\uE009", "\uE011");
+    expect(home.line).toBe(0);
+    expect(home.onScreen).toBe(true);
+    expect(home.fromStart).toBeLessThan(2);
+  });
+
+  it("moves toward later pages with the wheel turned down and back with it turned up, at every zoom", async () => {
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(30).then(() => done(null));`);
+    const box = await app.execute<{ x: number; y: number }>(
+      `const b = document.querySelector(".qrl-editor-screen").getBoundingClientRect(); return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2) };`,
+    );
+    const wheel = async (deltaY: number) => {
+      await app.actions([{ type: "wheel", id: "wheel", actions: [{ type: "scroll", x: box.x, y: box.y, deltaX: 0, deltaY, duration: 0 }] }]);
+      return app.executeAsync<ScreenState>(`const done = arguments[arguments.length - 1]; ${readScreen} ${frames}`);
+    };
+    // Zoomed in twice, back, and out twice: the wheel runs through the pages at each.
+    for (const zoomKeys of [["\uE009", "="], ["\uE009", "="], ["\uE009", "-"], ["\uE009", "-"], ["\uE009", "-"]]) {
+      await key(...zoomKeys);
+      await app.execute(`const s = document.querySelector(".qrl-editor-screen"); s.scrollLeft = s.scrollWidth;`);
+      const start = await wheel(0);
+      const down = await wheel(300);
+      expect(down.fromStart, `down after ${zoomKeys[1]}`).toBeGreaterThan(start.fromStart + 50);
+      const up = await wheel(-300);
+      expect(up.fromStart, `up after ${zoomKeys[1]}`).toBeLessThan(down.fromStart - 50);
+    }
+  });
+});
+
 describe("the drawn caret in WebKitGTK", () => {
   /** Puts the DOM selection into line `line`'s first text at `from`..`to` (or the line start), waits two frames. */
   const caretAt = (line: number, from: number, to = from) =>

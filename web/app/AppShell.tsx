@@ -20,6 +20,7 @@ import { CompareArea, StopComparingButton, useComparedDraft } from "./compare/Co
 import { ProjectSettingsHost } from "./dialogs/ProjectSettingsHost";
 import { useCompareSplit } from "./hooks/useCompareSplit";
 import { useWheelZoom } from "./hooks/useWheelZoom";
+import { useWheelThroughPages } from "./hooks/useWheelThroughPages";
 import { useExportingClass, useSystemLanguageAndTheme } from "./hooks/useAppearance";
 import { useEditorFollowsStore } from "./hooks/useEditorFollowsStore";
 import { useFileRoutes, useWindowGeometrySaving, useWindowTitle } from "./hooks/useHostWindow";
@@ -70,6 +71,7 @@ export function AppShell() {
   usePaperScaling(paper, scaler);
   useZoomFit({ screen, column, paper }, [compared?.id, split.ratio]);
   useWheelZoom(screen);
+  useWheelThroughPages(screen);
   useEditorFollowsStore(editor);
   useSilentUpdateCheck();
   useAutoSaveTimer();

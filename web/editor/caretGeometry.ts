@@ -1,5 +1,6 @@
 // Where the caret is on screen, and scrolling the editor screen to keep it in view.
 
+import { Selection } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 
 /** Distance kept between the caret and the edges of the editor screen when scrolling to it. */
@@ -74,6 +75,12 @@ export function scrollCaretIntoView(
   if (!screen) return false;
   if (view.composing || now - lastCompositionEnd < COMPOSITION_SCROLL_QUIET_MS) return true;
   const head = view.state.selection.head;
+  // At either end of the script the screen goes all the way there, margins of the sheet included.
+  const doc = view.state.doc;
+  if (head === Selection.atStart(doc).head || head === Selection.atEnd(doc).head) {
+    screen.scrollLeft = head === Selection.atStart(doc).head ? screen.scrollWidth : 0;
+    return true;
+  }
   let rect: DOMRect | null = charRect(view, head, 1, false) ?? charRect(view, head, -1, false);
   if (!rect) rect = lineElementAt(view, head)?.getBoundingClientRect() ?? null;
   if (!rect) return true;

@@ -243,3 +243,12 @@ export const toggleNameSpeech: Command = (state, dispatch) => {
   }
   return true;
 };
+
+/** Puts the caret at the start (`side` -1) or the end (`side` 1) of the script and scrolls there. */
+export function caretToScriptEnd(side: -1 | 1): Command {
+  return (state, dispatch) => {
+    const sel = side < 0 ? Selection.atStart(state.doc) : Selection.atEnd(state.doc);
+    dispatch?.(state.tr.setSelection(sel).scrollIntoView());
+    return true;
+  };
+}

@@ -125,8 +125,15 @@ function markHanded(el: HTMLElement) {
   }
 }
 
+// One shared list: the toolkit compares widget specs by identity of their values, and a new list
+// each time would redraw every break of a typed line.
+const noMarks: readonly never[] = Object.freeze([]);
+
 function widget(dom: Map<string, HTMLElement>, pos: number, side: number, key: string, w: WidgetKind, cosmetic = false) {
-  return Decoration.widget(pos, cachedWidget(dom, key, w), { key, side, raw: true, cosmetic, ...w });
+  // A break placed before its position would otherwise stay inside the marks of the text before it
+  // (an upright run or a reading), whose box does not break the column.
+  const outside = w.kind === "colBreak" || w.kind === "midBreak" ? { marks: noMarks } : {};
+  return Decoration.widget(pos, cachedWidget(dom, key, w), { key, side, raw: true, cosmetic, ...outside, ...w });
 }
 
 function lastTextHasRuby(block: PMNode): boolean {

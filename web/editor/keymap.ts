@@ -6,6 +6,7 @@ import { redo, undo } from "prosemirror-history";
 import type { Command, Plugin } from "prosemirror-state";
 import type { EditorView } from "prosemirror-view";
 import {
+  caretToScriptEnd,
   cycleSceneVariant,
   enterCommand,
   removeEmptyDialog,
@@ -30,6 +31,8 @@ export function screenplayKeymap(): Plugin {
     Tab: toggleNameSpeech,
     Backspace: removeEmptyDialog,
     Delete: removeEmptyDialog,
+    "Mod-Home": caretToScriptEnd(-1),
+    "Mod-End": caretToScriptEnd(1),
   });
 }
 

@@ -204,6 +204,7 @@ export class ScriptEditor implements EditorHandle {
 
     this.updateWidth();
     this.reportContext();
+    this.scheduleCaretWork(true);
 
     if (typeof ResizeObserver !== "undefined") {
       const observer = new ResizeObserver(() => this.updateWidth());
@@ -414,6 +415,8 @@ export class ScriptEditor implements EditorHandle {
     this.publishDerived();
     this.updateWidth();
     this.scheduleViewport();
+    // A script opens at its first page, where the caret is.
+    this.scheduleCaretWork(true);
   }
 
   focus(): void {
