@@ -23,4 +23,19 @@ bool json_depth_within(std::string_view text, size_t limit) {
   return true;
 }
 
+std::string json_byte_list(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 4 + 2);
+  out += '[';
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out += ',';
+    const unsigned b = bytes[i];
+    if (b >= 100) out += static_cast<char>('0' + b / 100);
+    if (b >= 10) out += static_cast<char>('0' + b / 10 % 10);
+    out += static_cast<char>('0' + b % 10);
+  }
+  out += ']';
+  return out;
+}
+
 }  // namespace qrl

@@ -48,5 +48,12 @@ TEST(JsonDepth, CountsOnlyBracketsOutsideStrings) {
   EXPECT_TRUE(json_depth_within(std::string(100, '[') + std::string(100, ']')));
 }
 
+TEST(JsonByteList, WritesEveryByteAsItsNumber) {
+  EXPECT_EQ(json_byte_list({}), "[]");
+  std::vector<uint8_t> all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<uint8_t>(b));
+  EXPECT_EQ(nlohmann::json::parse(json_byte_list(all)), nlohmann::json(all));
+}
+
 }  // namespace
 }  // namespace qrl

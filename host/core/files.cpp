@@ -24,13 +24,8 @@ void in_scope(FileAccess& access, std::string page_path, std::string path, Reply
   });
 }
 
-Answer bytes_answer(const std::vector<uint8_t>& bytes) {
-  json array = json::array();
-  auto& items = array.get_ref<json::array_t&>();
-  items.reserve(bytes.size());
-  for (const uint8_t b : bytes) items.emplace_back(b);
-  return array;
-}
+// Kept as bytes: the bridge writes them to the page as a list of numbers (base/json_text.h).
+Answer bytes_answer(std::vector<uint8_t> bytes) { return json::binary(std::move(bytes)); }
 
 }  // namespace
 
@@ -93,7 +88,7 @@ void add_file_commands(CommandRegistry& registry, FileAccess& access) {
     in_scope(access, args.text("path").value(), std::move(path.value()), std::move(reply), [](const std::string& p) -> Answer {
       auto bytes = read_file_bytes(p);
       if (!bytes) return Error{bytes.error()};
-      return bytes_answer(bytes.value());
+      return bytes_answer(std::move(bytes.value()));
     });
   });
 }

@@ -40,6 +40,7 @@ struct FileAccess {
 };
 
 // write_file, read_dropped_file, write_bytes, read_file_bytes. `access` outlives the registry.
+// read_file_bytes answers a binary value, which the bridge sends as a list of numbers.
 void add_file_commands(CommandRegistry& registry, FileAccess& access);
 
 }  // namespace qrl

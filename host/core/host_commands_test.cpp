@@ -184,10 +184,10 @@ TEST_F(Commands, TextFilesThroughTheBridge) {
 TEST_F(Commands, BytesThroughTheBridge) {
   const std::string path = (tmp / "a.docx").string();
   EXPECT_EQ(ok("write_bytes", {{"path", path}, {"bytes", {80, 75, 0, 255}}}), json(nullptr));
-  EXPECT_EQ(ok("read_file_bytes", {{"path", path}}), json({80, 75, 0, 255}));
+  EXPECT_EQ(ok("read_file_bytes", {{"path", path}}), json::binary({80, 75, 0, 255}));
   // A refused byte list leaves the file as it was.
   err("write_bytes", {{"path", path}, {"bytes", {1, 256}}});
-  EXPECT_EQ(ok("read_file_bytes", {{"path", path}}), json({80, 75, 0, 255}));
+  EXPECT_EQ(ok("read_file_bytes", {{"path", path}}), json::binary({80, 75, 0, 255}));
   EXPECT_EQ(err("read_file_bytes", {{"path", tmp.path().string()}}), "Is a directory (os error 21)");
 }
 

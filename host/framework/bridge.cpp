@@ -20,7 +20,9 @@ Reply reply_to_page(WebKitScriptMessageReply* reply, JSCContext* ctx) {
       if (*answered) return;
       *answered = true;
       if (result) {
-        std::string text = result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const auto& value = result.value();
+        std::string text = value.is_binary() ? json_byte_list(value.get_binary())
+                                             : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         JSCValue* v = jsc_value_new_string(ctx, text.c_str());
         webkit_script_message_reply_return_value(reply, v);
         g_object_unref(v);
