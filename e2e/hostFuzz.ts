@@ -63,7 +63,8 @@ function randomValue(rand: () => number, depth = 0): unknown {
   if (r < 0.2) return rand() < 0.5;
   if (r < 0.3) return [0, -1, 1.5, 255, 256, 2 ** 32, -(2 ** 31) - 1, 1e308, Number.MAX_SAFE_INTEGER][Math.floor(rand() * 9)];
   if (r < 0.5) return texts[Math.floor(rand() * texts.length)];
-  if (r < 0.52) return { __deep: rand() < 0.5 ? 1000 : 100_000 };
+  // Very deep values cost the page seconds to build; a few are enough.
+  if (r < 0.52) return { __deep: rand() < 0.9 ? 1000 : 100_000 };
   if (depth > 4) return "leaf";
   if (r < 0.75) return Array.from({ length: Math.floor(rand() * 5) }, () => randomValue(rand, depth + 1));
   const keys = ["name", "extensions", "menus", "id", "label", "items", "left", "top", "width", "height", "title", "x"];
