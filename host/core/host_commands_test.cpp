@@ -258,23 +258,30 @@ TEST_F(Commands, ShiftJisNamesRoundTripAndNulIsRefused) {
 
 TEST_F(Commands, FileWorkAnswersFromAnotherThreadInCallOrder) {
   const auto caller = std::this_thread::get_id();
-  std::mutex m;
-  std::vector<std::pair<int, std::thread::id>> answers;
-  std::promise<void> all;
+  // Shared with the file thread, which may still be leaving the last answer when the test moves on.
+  struct Seen {
+    std::mutex m;
+    std::vector<std::pair<int, std::thread::id>> answers;
+    std::vector<json> texts;
+    std::promise<void> all;
+  };
+  auto seen = std::make_shared<Seen>();
   const std::string path = (tmp / "order.txt").string();
   for (int i = 0; i < 20; ++i) {
     const json args = i % 2 ? json{{"path", path}} : json{{"path", path}, {"content", std::to_string(i)}};
-    registry.dispatch(Call{i % 2 ? "read_dropped_file" : "write_file", args, "main"}, [&, i](Answer a) {
-      std::lock_guard lock(m);
-      if (i % 2) EXPECT_EQ(a.value(), json(std::to_string(i - 1)));
-      answers.emplace_back(i, std::this_thread::get_id());
-      if (answers.size() == 20) all.set_value();
+    registry.dispatch(Call{i % 2 ? "read_dropped_file" : "write_file", args, "main"}, [seen, i](Answer a) {
+      std::lock_guard lock(seen->m);
+      seen->texts.push_back(a.ok() ? a.value() : json(a.error()));
+      seen->answers.emplace_back(i, std::this_thread::get_id());
+      if (seen->answers.size() == 20) seen->all.set_value();
     });
   }
-  ASSERT_EQ(all.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_EQ(seen->all.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  std::lock_guard lock(seen->m);
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(answers[i].first, i);
-    EXPECT_NE(answers[i].second, caller);
+    EXPECT_EQ(seen->answers[i].first, i);
+    EXPECT_NE(seen->answers[i].second, caller);
+    EXPECT_EQ(seen->texts[i], i % 2 ? json(std::to_string(i - 1)) : json(nullptr));
   }
 }
 
