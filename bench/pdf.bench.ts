@@ -2,7 +2,7 @@
 import { it } from "vitest";
 import { readFileSync, readdirSync, readlinkSync, realpathSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { Program, freshDir, programPath } from "../e2e/harness";
+import { Program, choosePaths, freshDir, programPath, scriptedDialogs } from "../e2e/harness";
 import { showSheets } from "../e2e/pdfSheets";
 
 const median = (xs: number[]) => {
@@ -38,7 +38,8 @@ function programProcesses(dataHome: string): { pid: string; name: string }[] {
 const peakMb = (pid: string) => Number((procField(pid, "status", "VmHWM:") ?? "0 kB").split(" ")[0]) / 1024;
 
 it("exports 100 B5 sheets", async () => {
-  const app = await Program.launch();
+  const d = scriptedDialogs();
+  const app = await Program.launch({ env: d.env });
   try {
     const rects = await showSheets(app, 100, 182, 257, 17);
     const meta = { title: "ベンチマーク", author: "作者", dateIso: "2026-12-17T09:05:00+09:00", datePdf: "D:20261217090500+09'00'" };
@@ -47,6 +48,7 @@ it("exports 100 B5 sheets", async () => {
     let size = 0;
     for (let run = 0; run < 3; run++) {
       const file = join(dir, `run-${run}.pdf`);
+      await choosePaths(app, d, file);
       const t0 = performance.now();
       const answer = await app.invoke("export_pdf", { path: file, rects, sheet: [182, 257], meta });
       times.push(performance.now() - t0);

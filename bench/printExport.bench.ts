@@ -4,7 +4,7 @@
 import { it } from "vitest";
 import { existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Program, freshDir, programPath, scriptedDialogs } from "../e2e/harness";
+import { Program, choosePaths, freshDir, programPath, scriptedDialogs } from "../e2e/harness";
 import { showSheets } from "../e2e/pdfSheets";
 import { emptyDraftContent, newDraft, serializeProject } from "../web/model/project";
 import { scriptOfPages } from "./layout-fixtures";
@@ -106,6 +106,7 @@ it("exports a 200-page script to B5 through runPdfExport", async () => {
     const meta = { title: "ベンチ", author: "作者", dateIso: "2026-12-17T09:05:00+09:00", datePdf: "D:20261217090500+09'00'" };
     const base: number[] = [];
     for (let i = 0; i < runsWanted; i++) {
+      await choosePaths(app, d, join(dir, `base-${i}.pdf`));
       const t0 = performance.now();
       const answer = await app.invoke("export_pdf", { path: join(dir, `base-${i}.pdf`), rects, sheet: [182, 257], meta });
       base.push(performance.now() - t0);

@@ -234,7 +234,9 @@ export async function killDuringWrites(
   bytes = 5 * 1024 * 1024,
 ): Promise<WriteOutcomes> {
   const home = freshDir("qrl-data-");
-  const dir = freshDir("qrl-save-");
+  // The page may write a project only where the writer chose or inside the program's own folder: the
+  // trials write there, so no dialog is needed between kills.
+  const dir = join(home, "com.quorlin.writer", "saves");
   const target = kind === "project" ? join(dir, "大きな脚本.qrlproj") : recoveryFile(home);
   const oldText = kind === "project" ? bigProjectText(bytes, "旧") : JSON.stringify({ path: null, content: bigProjectText(bytes, "旧"), savedAt: 1 });
   const newText = kind === "project" ? bigProjectText(bytes, "新") : JSON.stringify({ path: null, content: bigProjectText(bytes, "新"), savedAt: 2 });

@@ -333,3 +333,15 @@ export function scriptedDialogs() {
         : [],
   };
 }
+
+/**
+ * The writer picks each path in the save dialog of a program started with `dialogs.env`: the host lets the
+ * page read or write only files chosen so.
+ */
+export async function choosePaths(app: Program, dialogs: ReturnType<typeof scriptedDialogs>, ...paths: string[]): Promise<void> {
+  for (const path of paths) {
+    dialogs.answer(path);
+    const answer = await app.invoke("plugin:dialog|save", { filters: [] });
+    if (answer.ok !== path) throw new Error(`choosing ${path}: ${JSON.stringify(answer)}`);
+  }
+}

@@ -11,11 +11,21 @@ const launch = programsClosedAfterEach();
 const dataFolder = (home: string) => join(home, "com.quorlin.writer");
 
 
+/** The writer picks each path in the save dialog: the host lets the page reach only such files. */
+async function chosen(app: Awaited<ReturnType<typeof launch>>, d: ReturnType<typeof scriptedDialogs>, ...paths: string[]) {
+  for (const path of paths) {
+    d.answer(path);
+    expect(await app.invoke("plugin:dialog|save", { filters: [] })).toEqual({ ok: path });
+  }
+}
+
 describe("the command bridge in the real program", () => {
   it("writes, reads and recovers files through the page's commands", async () => {
-    const app = await launch();
+    const d = scriptedDialogs();
+    const app = await launch({ env: d.env });
     const dir = freshDir();
     const file = join(dir, "脚本 1.qrlproj");
+    await chosen(app, d, file, join(dir, "missing", "x.txt"), dir, join(dir, "a.docx"));
 
     expect(await app.invoke("write_file", { path: file, content: "\uFEFF一行目\n二行目" })).toEqual({ ok: null });
     expect(readFileSync(file, "utf8")).toBe("\uFEFF一行目\n二行目");
@@ -57,8 +67,10 @@ describe("the command bridge in the real program", () => {
   });
 
   it("answers calls in the order they were made", async () => {
-    const app = await launch();
+    const d = scriptedDialogs();
+    const app = await launch({ env: d.env });
     const file = join(freshDir(), "order.txt");
+    await chosen(app, d, file);
     const big = "あ".repeat(300_000);
     const answers = await app.executeAsync<unknown[]>(
       `const done = arguments[arguments.length - 1];

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { freshDir, programsClosedAfterEach } from "./harness";
+import { choosePaths, freshDir, programsClosedAfterEach, scriptedDialogs } from "./harness";
 
 const launch = programsClosedAfterEach();
 import { showSheets } from "./pdfSheets";
@@ -27,12 +27,14 @@ const pageText = (file: string, page: number) =>
 
 describe("export_pdf in the real program", () => {
   it("prints stacked sheets to one page each, at the sheet's physical size, with text and metadata", async () => {
-    const app = await launch();
+    const d = scriptedDialogs();
+    const app = await launch({ env: d.env });
     // The sheets ask for Noto Serif CJK, which would print as Type 3 glyphs without text.
     const rects = await showSheets(app, 3, 182, 257, 3, '"Noto Serif CJK JP"');
     expect(rects.length).toBe(3);
     const file = join(freshDir(), "台本.pdf");
     writeFileSync(file, "an older file");
+    await choosePaths(app, d, file);
 
     expect(await app.invoke("export_pdf", { path: file, rects, sheet: [182, 257], meta })).toEqual({ ok: null });
 
@@ -68,10 +70,12 @@ describe("export_pdf in the real program", () => {
   });
 
   it("prints landscape two-up sheets at their physical size", async () => {
-    const app = await launch();
+    const d = scriptedDialogs();
+    const app = await launch({ env: d.env });
     // Without page breaks of its own the page still prints one sheet per page.
     const rects = await showSheets(app, 2, 297, 210, 3, "serif", false);
     const file = join(freshDir(), "a4-2up.pdf");
+    await choosePaths(app, d, file);
     expect(await app.invoke("export_pdf", { path: file, rects, sheet: [297, 210], meta })).toEqual({ ok: null });
     const info = pdfinfo(file);
     expect(info["Pages"]).toBe("2");
@@ -82,10 +86,12 @@ describe("export_pdf in the real program", () => {
   });
 
   it("answers failures with their texts and writes nothing", async () => {
-    const app = await launch();
+    const d = scriptedDialogs();
+    const app = await launch({ env: d.env });
     const rects = await showSheets(app, 1, 182, 257);
     const dir = freshDir();
     const file = join(dir, "out.pdf");
+    await choosePaths(app, d, file, join(dir, "missing", "out.pdf"));
 
     expect(await app.invoke("export_pdf", { path: file, rects: [], sheet: [182, 257], meta })).toEqual({
       err: "no pages to export",

@@ -7,6 +7,7 @@
 
 #include "app/app_config.h"
 #include "app/host_commands.h"
+#include "base/page_path.h"
 #include "core/opened_paths.h"
 #include "core/window_geometry.h"
 
@@ -97,7 +98,16 @@ int run(int argc, char** argv) {
     add_host_commands(registry, app, state, kSheetPrintStyle);
   });
   builder.on_open([](qrl::fw::App& app, const std::vector<std::string>& uris, const std::string&) {
-    deliver_open_paths(app, state.pending, qrl::opened_urls_to_paths(uris));
+    // Files handed over by the command line or the file manager are the writer's choice.
+    std::vector<std::string> page_paths;
+    for (const auto& path : qrl::opened_urls_to_paths(uris)) {
+      state.files.scope.allow_file(path);
+      page_paths.push_back(qrl::path_to_page(path));
+    }
+    deliver_open_paths(app, state.pending, page_paths);
+  });
+  builder.on_drop([](const std::vector<std::string>& paths) {
+    for (const auto& path : paths) state.files.scope.allow_file(path);
   });
   builder.page_files(embedded_page_files());
 

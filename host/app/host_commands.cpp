@@ -29,18 +29,18 @@ class AppHostContext final : public qrl::HostContext {
 void add_host_commands(qrl::CommandRegistry& registry, qrl::fw::App& app, HostState& state,
                        const std::string& print_style) {
   state.host = std::make_unique<AppHostContext>(app);
-  qrl::add_file_commands(registry);
-  qrl::add_recovery_commands(registry, *state.host);
+  qrl::fw::allow_app_folders(state.files.scope, app.config().identifier);
+  qrl::add_file_commands(registry, state.files);
+  qrl::add_recovery_commands(registry, *state.host, state.files);
   qrl::add_session_commands(registry, *state.host, state.pending);
   qrl::add_window_commands(registry, *state.host);
-  qrl::add_export_pdf_command(registry, app, print_style);
+  qrl::add_export_pdf_command(registry, app, print_style, state.files.scope);
 
   qrl::fw::add_os_service(registry);
   qrl::fw::add_clipboard_service(registry);
-  qrl::fw::allow_app_folders(*state.fs_scope, app.config().identifier);
-  qrl::fw::add_fs_service(registry, state.fs_scope);
+  qrl::fw::add_fs_service(registry, state.files);
   qrl::fw::add_dialog_service(registry, app, qrl::fw::make_dialogs(app),
-                              [scope = state.fs_scope](const std::string& p) { scope->allow_file(p); });
+                              [&state](const std::string& p) { state.files.scope.allow_file(p); });
   qrl::fw::add_window_service(registry, app);
   qrl::fw::add_app_service(registry, app);
   qrl::fw::add_menu_service(registry, app);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/files.h"
 #include "core/host_context.h"
 #include "core/pending_open.h"
 #include "core/registry.h"
@@ -16,8 +17,9 @@ namespace quorlin_writer {
 // What the commands share for the whole run.
 struct HostState {
   qrl::PendingOpen pending;
-  std::shared_ptr<qrl::fw::FsScope> fs_scope = std::make_shared<qrl::fw::FsScope>();
   std::unique_ptr<qrl::HostContext> host;  // set by add_host_commands
+  // The writer's files and the file thread; declared last so its thread ends before the rest goes.
+  qrl::FileAccess files;
 };
 
 // Registers every host command. `state` outlives the registry.

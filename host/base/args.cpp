@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/page_path.h"
+
 namespace qrl {
 using nlohmann::json;
 
@@ -171,6 +173,14 @@ Result<std::string> Args::text(std::string_view key) const {
   if (!v) return err;
   if (!v->is_string()) return error(key, invalid_type(*v, "a string"));
   return v->get<std::string>();
+}
+
+Result<std::string> Args::path(std::string_view key) const {
+  auto value = text(key);
+  if (!value) return value;
+  auto decoded = path_from_page(value.value());
+  if (!decoded) return error(key, decoded.error());
+  return decoded;
 }
 
 Result<bool> Args::boolean(std::string_view key) const {

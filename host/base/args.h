@@ -31,6 +31,9 @@ class Args {
   Result<int32_t> i32(std::string_view key) const;
   Result<bool> boolean(std::string_view key) const;
   Result<std::vector<uint8_t>> bytes(std::string_view key) const;
+  // A file path: the page's text turned back into the system's bytes (base/page_path.h); a path
+  // holding a NUL byte is refused, since the system would read it cut short.
+  Result<std::string> path(std::string_view key) const;
 
   // Optional keys: missing and null both give nullopt.
   Result<std::optional<std::string>> optional_text(std::string_view key) const;

@@ -1,8 +1,11 @@
 #include "base/fs_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cerrno>
 #include <cstring>
@@ -64,25 +67,48 @@ Result<fs::path> resolve_links(fs::path path) {
   return os_error(ELOOP);
 }
 
+constexpr size_t kTempSuffixLength = 10;
+constexpr char kTempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+// Keep well under NAME_MAX however long the file's own name is.
+std::string temp_prefix(const std::string& base) { return "." + base.substr(0, 200) + "."; }
+
 std::string temp_name(const std::string& base) {
   static std::mt19937_64 rng{std::random_device{}()};
-  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
-  for (int i = 0; i < 10; ++i) suffix += digits[rng() % 36];
-  // Keep well under NAME_MAX however long the file's own name is.
-  return "." + base.substr(0, 200) + "." + suffix + ".tmp";
+  for (size_t i = 0; i < kTempSuffixLength; ++i) suffix += kTempDigits[rng() % 36];
+  return temp_prefix(base) + suffix + ".tmp";
 }
 
-// Devices, pipes and sockets are written in place: renaming over them would replace the
-// node itself with a plain file.
-Status write_in_place(const fs::path& path, std::string_view data) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (fd.get() < 0) return os_error(errno);
-  std::string error;
-  if (!write_all(fd.get(), data, error)) return Error{error};
-  if (::close(fd.release()) != 0) return os_error(errno);
-  return ok_status();
+// Whether `name` is one of our temporary files for a target named `base`.
+bool is_temp_of(const std::string& name, const std::string& base) {
+  const std::string prefix = temp_prefix(base);
+  if (name.size() != prefix.size() + kTempSuffixLength + 4 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  if (name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
+  for (size_t i = prefix.size(); i < prefix.size() + kTempSuffixLength; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
 }
+
+// A write killed between creating its temporary file and the rename leaves the file behind; the next
+// write to the same target removes those over a minute old (a younger one may belong to a write under way).
+void remove_stale_temps(const fs::path& dir, const std::string& base) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const time_t cutoff = std::time(nullptr) - 60;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string name = entry->d_name;
+    if (!is_temp_of(name, base)) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_mtime < cutoff) (void)::unlinkat(::dirfd(d), name.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
+Error not_regular() { return Error{"not a regular file"}; }
 
 }  // namespace
 
@@ -92,20 +118,34 @@ std::string os_error_text(int err) {
   return text + " (os error " + std::to_string(err) + ")";
 }
 
-Result<std::string> read_whole_file(const fs::path& path, int* os_errno) {
+Result<std::string> read_whole_file(const fs::path& path, int* os_errno, size_t max_bytes) {
   int unused;
   int& err = os_errno ? *os_errno : unused;
   err = 0;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const auto too_large = [max_bytes] {
+    return Error{"the file is too large (more than " + std::to_string(max_bytes >> 20) + " MiB)"};
+  };
+  // Not blocking: opening a pipe with no writer would otherwise wait for good.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     err = errno;
     return os_error(err);
   }
-  std::string data;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd.get(), &st) != 0) {
+    err = errno;
+    return os_error(err);
   }
+  if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+    return os_error(err);
+  }
+  if (!S_ISREG(st.st_mode)) return not_regular();
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) return too_large();
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -115,6 +155,8 @@ Result<std::string> read_whole_file(const fs::path& path, int* os_errno) {
       return os_error(err);
     }
     if (n == 0) break;
+    // A file that grows while it is read stops at the ceiling too.
+    if (data.size() + static_cast<size_t>(n) > max_bytes) return too_large();
     data.append(buf, static_cast<size_t>(n));
   }
   return data;
@@ -129,9 +171,11 @@ Status write_file_atomic(const fs::path& requested, std::string_view data) {
 
   struct stat existing;
   const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) return write_in_place(target, data);
+  if (exists && S_ISDIR(existing.st_mode)) return os_error(EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) return not_regular();
 
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  remove_stale_temps(dir, target.filename().string());
   fs::path temp;
   int raw = -1;
   for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {

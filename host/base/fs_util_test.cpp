@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include "base/test_temp_dir.h"
 
 namespace qrl {
@@ -128,11 +130,50 @@ TEST(AtomicWrite, ReadOnlyFolderKeepsThePreviousFile) {
   EXPECT_EQ(listing(dir), std::vector<std::string>{"a.txt"});
 }
 
-TEST(AtomicWrite, DevicesAreWrittenInPlace) {
-  ASSERT_TRUE(write_file_atomic("/dev/null", "discarded").ok());
+// A pipe with no reader or writer would block for good, and a device never ends: both are refused
+// at once, and nothing replaces the node.
+TEST(WholeFiles, OnlyRegularFilesAreReadOrWritten) {
+  TempDir tmp;
+  const auto fifo = tmp / "pipe.qrlproj";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const std::filesystem::path& p : {fifo, std::filesystem::path("/dev/zero"), std::filesystem::path("/dev/null")}) {
+    EXPECT_EQ(read_whole_file(p).error(), "not a regular file") << p;
+    EXPECT_EQ(write_file_atomic(p, "x").error(), "not a regular file") << p;
+  }
   struct stat st;
-  ASSERT_EQ(::stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(write_file_atomic(tmp.path(), "x").error(), "Is a directory (os error 21)");
+  EXPECT_EQ(listing(tmp.path()), std::vector<std::string>{"pipe.qrlproj"});
+  // A link to a regular file is read through.
+  write_file_atomic(tmp / "real.txt", "real");
+  ASSERT_EQ(::symlink((tmp / "real.txt").c_str(), (tmp / "link.txt").c_str()), 0);
+  EXPECT_EQ(read_whole_file(tmp / "link.txt").value(), "real");
+}
+
+TEST(WholeFiles, AFileAboveTheCeilingIsRefused) {
+  TempDir tmp;
+  write_file_atomic(tmp / "a.docx", std::string(1000, 'x'));
+  EXPECT_EQ(read_whole_file(tmp / "a.docx", nullptr, 1000).value().size(), 1000u);
+  EXPECT_EQ(read_whole_file(tmp / "a.docx", nullptr, 999).error(), "the file is too large (more than 0 MiB)");
+  EXPECT_EQ(read_whole_file(tmp / "a.docx", nullptr, size_t{2} << 20).value().size(), 1000u);
+  EXPECT_GE(kMaxFileBytes, size_t{512} << 20);
+}
+
+// Only our own temporaries of this target, and only those a minute old, are removed by the next write.
+TEST(AtomicWrite, RemovesStaleTemporariesOfItsTarget) {
+  TempDir tmp;
+  const std::vector<std::string> names = {".x.qrlproj.0a1b2c3d4e.tmp", ".x.qrlproj.5f6g7h8i9j.tmp", ".x.qrlproj.short.tmp",
+                                          ".y.qrlproj.0a1b2c3d4e.tmp", ".x.qrlproj.0A1B2C3D4E.tmp", "x.qrlproj.0a1b2c3d4e.tmp"};
+  for (const auto& n : names) write_file_atomic(tmp / n, "partial");
+  const time_t old = ::time(nullptr) - 120;
+  const struct timeval times[2] = {{old, 0}, {old, 0}};
+  for (const auto& n : names)
+    if (n != ".x.qrlproj.5f6g7h8i9j.tmp") ASSERT_EQ(::utimes((tmp / n).c_str(), times), 0);
+  ASSERT_TRUE(write_file_atomic(tmp / "x.qrlproj", "new").ok());
+  EXPECT_EQ(listing(tmp.path()), (std::vector<std::string>{".x.qrlproj.0A1B2C3D4E.tmp", ".x.qrlproj.5f6g7h8i9j.tmp",
+                                                           ".x.qrlproj.short.tmp", ".y.qrlproj.0a1b2c3d4e.tmp", "x.qrlproj",
+                                                           "x.qrlproj.0a1b2c3d4e.tmp"}));
 }
 
 TEST(CreateDirAll, CreatesParentsAndReportsWhatIsInTheWay) {

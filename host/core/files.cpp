@@ -14,41 +14,18 @@ Answer done(const Status& status) {
   return json(nullptr);
 }
 
-Answer write_file_cmd(const Args& args, const Call&) {
-  const auto path = args.text("path");
-  if (!path) return Error{path.error()};
-  const auto content = args.text("content");
-  if (!content) return Error{content.error()};
-  return done(write_file(path.value(), content.value()));
+// Runs `work` on the file thread once the path is known to be the writer's; answers from there.
+void in_scope(FileAccess& access, std::string page_path, std::string path, Reply reply,
+              std::function<Answer(const std::string&)> work) {
+  access.worker.post([&access, page_path = std::move(page_path), path = std::move(path), reply = std::move(reply),
+                      work = std::move(work)] {
+    if (!access.scope.allows(path)) return reply(not_chosen(page_path));
+    reply(work(path));
+  });
 }
 
-Answer read_dropped_file_cmd(const Args& args, const Call&) {
-  const auto path = args.text("path");
-  if (!path) return Error{path.error()};
-  auto text = read_dropped_file(path.value());
-  if (!text) return Error{text.error()};
-  return json(std::move(text.value()));
-}
-
-Answer write_bytes_cmd(const Args& args, const Call&) {
-  const auto path = args.text("path");
-  if (!path) return Error{path.error()};
-  const auto bytes = args.bytes("bytes");
-  if (!bytes) return Error{bytes.error()};
-  return done(write_bytes(path.value(), bytes.value()));
-}
-
-Answer read_file_bytes_cmd(const Args& args, const Call&) {
-  const auto path = args.text("path");
-  if (!path) return Error{path.error()};
-  const auto bytes = read_file_bytes(path.value());
-  if (!bytes) return Error{bytes.error()};
-  json array = json::array();
-  auto& items = array.get_ref<json::array_t&>();
-  items.reserve(bytes.value().size());
-  for (const uint8_t b : bytes.value()) items.emplace_back(b);
-  return array;
-}
+// Kept as bytes: the bridge writes them to the page as a list of numbers (base/json_text.h).
+Answer bytes_answer(std::vector<uint8_t> bytes) { return json::binary(std::move(bytes)); }
 
 }  // namespace
 
@@ -79,11 +56,41 @@ Result<std::vector<uint8_t>> read_file_bytes(const fs::path& path) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-void add_file_commands(CommandRegistry& registry) {
-  registry.add("write_file", write_file_cmd);
-  registry.add("read_dropped_file", read_dropped_file_cmd);
-  registry.add("write_bytes", write_bytes_cmd);
-  registry.add("read_file_bytes", read_file_bytes_cmd);
+void add_file_commands(CommandRegistry& registry, FileAccess& access) {
+  registry.add_later("write_file", [&access](const Args& args, const Call&, Reply reply) {
+    auto path = args.path("path");
+    if (!path) return reply(Error{path.error()});
+    auto content = args.text("content");
+    if (!content) return reply(Error{content.error()});
+    in_scope(access, args.text("path").value(), std::move(path.value()), std::move(reply),
+             [content = std::move(content.value())](const std::string& p) { return done(write_file(p, content)); });
+  });
+  registry.add_later("read_dropped_file", [&access](const Args& args, const Call&, Reply reply) {
+    auto path = args.path("path");
+    if (!path) return reply(Error{path.error()});
+    in_scope(access, args.text("path").value(), std::move(path.value()), std::move(reply), [](const std::string& p) -> Answer {
+      auto text = read_dropped_file(p);
+      if (!text) return Error{text.error()};
+      return json(std::move(text.value()));
+    });
+  });
+  registry.add_later("write_bytes", [&access](const Args& args, const Call&, Reply reply) {
+    auto path = args.path("path");
+    if (!path) return reply(Error{path.error()});
+    auto bytes = args.bytes("bytes");
+    if (!bytes) return reply(Error{bytes.error()});
+    in_scope(access, args.text("path").value(), std::move(path.value()), std::move(reply),
+             [bytes = std::move(bytes.value())](const std::string& p) { return done(write_bytes(p, bytes)); });
+  });
+  registry.add_later("read_file_bytes", [&access](const Args& args, const Call&, Reply reply) {
+    auto path = args.path("path");
+    if (!path) return reply(Error{path.error()});
+    in_scope(access, args.text("path").value(), std::move(path.value()), std::move(reply), [](const std::string& p) -> Answer {
+      auto bytes = read_file_bytes(p);
+      if (!bytes) return Error{bytes.error()};
+      return bytes_answer(std::move(bytes.value()));
+    });
+  });
 }
 
 }  // namespace qrl

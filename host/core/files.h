@@ -1,7 +1,8 @@
 #pragma once
 // The files area: whole-file commands for the page, text files and byte files.
-// Paths are used exactly as the page passes them. Errors read as the system's message
-// followed by " (os error N)".
+// Paths arrive in the page's form (base/page_path.h) and must lie in the writer's scope. The work
+// runs on one background thread, in call order, and answers from there. Errors read as the
+// system's message followed by " (os error N)".
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/serial_worker.h"
+#include "core/path_scope.h"
 #include "core/registry.h"
 
 namespace qrl {
@@ -30,7 +33,14 @@ Result<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path);
 // (0 when the bytes are not UTF-8).
 Result<std::string> read_utf8_file(const std::filesystem::path& path, int* os_errno = nullptr);
 
-// write_file, read_dropped_file, write_bytes, read_file_bytes.
-void add_file_commands(CommandRegistry& registry);
+// What the file commands share: where they may reach, and the thread they run on.
+struct FileAccess {
+  PathScope scope;
+  SerialWorker worker;
+};
+
+// write_file, read_dropped_file, write_bytes, read_file_bytes. `access` outlives the registry.
+// read_file_bytes answers a binary value, which the bridge sends as a list of numbers.
+void add_file_commands(CommandRegistry& registry, FileAccess& access);
 
 }  // namespace qrl

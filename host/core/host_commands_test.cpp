@@ -1,5 +1,10 @@
 // The host's own commands as the page reaches them: through one registry holding every core area.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "base/test_temp_dir.h"
 #include "core/files.h"
@@ -28,16 +33,20 @@ class Commands : public ::testing::Test {
  protected:
   Commands() {
     ctx.dir = tmp / "data";
-    add_file_commands(registry);
-    add_recovery_commands(registry, ctx);
+    access.scope.allow_folder(tmp.path());
+    add_file_commands(registry, access);
+    add_recovery_commands(registry, ctx, access);
     add_session_commands(registry, ctx, pending);
     add_window_commands(registry, ctx);
+    ctx.dir_queries = 0;  // registration looked for the record the previous run left
   }
-  // Core commands answer before dispatch returns.
+  // File commands answer from the file thread; the rest before dispatch returns.
   std::optional<Answer> call(const std::string& name, const json& args = json::object()) {
-    std::optional<Answer> answer;
-    registry.dispatch(Call{name, args, "main"}, [&answer](Answer a) { answer = std::move(a); });
-    return answer;
+    auto answered = std::make_shared<std::promise<Answer>>();
+    registry.dispatch(Call{name, args, "main"}, [answered](Answer a) { answered->set_value(std::move(a)); });
+    auto future = answered->get_future();
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return std::nullopt;
+    return future.get();
   }
   json ok(const std::string& name, const json& args = json::object()) {
     auto answer = call(name, args);
@@ -57,6 +66,7 @@ class Commands : public ::testing::Test {
   TempDir tmp;
   FakeContext ctx;
   PendingOpen pending;
+  FileAccess access;
   CommandRegistry registry;
 };
 
@@ -174,10 +184,10 @@ TEST_F(Commands, TextFilesThroughTheBridge) {
 TEST_F(Commands, BytesThroughTheBridge) {
   const std::string path = (tmp / "a.docx").string();
   EXPECT_EQ(ok("write_bytes", {{"path", path}, {"bytes", {80, 75, 0, 255}}}), json(nullptr));
-  EXPECT_EQ(ok("read_file_bytes", {{"path", path}}), json({80, 75, 0, 255}));
+  EXPECT_EQ(ok("read_file_bytes", {{"path", path}}), json::binary({80, 75, 0, 255}));
   // A refused byte list leaves the file as it was.
   err("write_bytes", {{"path", path}, {"bytes", {1, 256}}});
-  EXPECT_EQ(ok("read_file_bytes", {{"path", path}}), json({80, 75, 0, 255}));
+  EXPECT_EQ(ok("read_file_bytes", {{"path", path}}), json::binary({80, 75, 0, 255}));
   EXPECT_EQ(err("read_file_bytes", {{"path", tmp.path().string()}}), "Is a directory (os error 21)");
 }
 
@@ -206,6 +216,89 @@ TEST_F(Commands, WindowSizeSave) {
   EXPECT_EQ(ok("window_size_save", {{"width", 0}, {"height", 600}, {"x", 0}, {"y", 0}}), json(nullptr));
   EXPECT_EQ(ok("window_size_save", {{"width", 640}, {"height", 0}, {"x", 0}, {"y", 0}}), json(nullptr));
   EXPECT_EQ(testing::slurp(tmp / "data" / "window.json"), R"({"width":1280,"height":800,"x":-8,"y":31})");
+}
+
+}  // namespace
+}  // namespace qrl
+
+namespace qrl {
+namespace {
+
+// The page names files in its own form and only the writer's choices are reached; the work runs off
+// the calling thread and answers in call order.
+TEST_F(Commands, FilesOnlyInTheWritersScope) {
+  TempDir outside;
+  const std::string secret = (outside / "secret.txt").string();
+  ASSERT_TRUE(write_file(secret, "secret").ok());
+  const std::string refused = "forbidden path: the writer has not chosen the file " + secret;
+  EXPECT_EQ(err("read_dropped_file", {{"path", secret}}), refused);
+  EXPECT_EQ(err("read_file_bytes", {{"path", secret}}), refused);
+  EXPECT_EQ(err("write_file", {{"path", secret}, {"content", "x"}}), refused);
+  EXPECT_EQ(err("write_bytes", {{"path", secret}, {"bytes", {1}}}), refused);
+  EXPECT_EQ(err("read_dropped_file", {{"path", "relative.txt"}}), "forbidden path: the writer has not chosen the file relative.txt");
+  // Another spelling of a place inside the scope is the same place; a link out of it is not.
+  ASSERT_EQ(::symlink(secret.c_str(), (tmp / "link.txt").c_str()), 0);
+  EXPECT_EQ(err("read_dropped_file", {{"path", (tmp / "link.txt").string()}}),
+            "forbidden path: the writer has not chosen the file " + (tmp / "link.txt").string());
+  access.scope.allow_file(secret);
+  const std::string other_spelling = (outside / "." / ".." / outside.path().filename() / "secret.txt").string();
+  EXPECT_EQ(ok("read_dropped_file", {{"path", other_spelling}}), json("secret"));
+  EXPECT_EQ(testing::slurp(outside / "secret.txt"), "secret");
+}
+
+TEST_F(Commands, ShiftJisNamesRoundTripAndNulIsRefused) {
+  const std::string raw = (tmp / "\x91\xE4\x96\x7B.qrlproj").string();
+  const std::string page = (tmp / "\xF4\x8F\xBE\x91\xF4\x8F\xBF\xA4\xF4\x8F\xBE\x96{.qrlproj").string();
+  EXPECT_EQ(ok("write_file", {{"path", page}, {"content", "台本"}}), json(nullptr));
+  EXPECT_EQ(testing::slurp(raw), "台本");
+  EXPECT_EQ(err("write_file", {{"path", (tmp / "x.txt").string() + std::string("\0.qrlproj", 9)}, {"content", "x"}}),
+            "invalid args `path` for command `write_file`: the path contains a NUL byte");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "x.txt"));
+}
+
+TEST_F(Commands, FileWorkAnswersFromAnotherThreadInCallOrder) {
+  const auto caller = std::this_thread::get_id();
+  // Shared with the file thread, which may still be leaving the last answer when the test moves on.
+  struct Seen {
+    std::mutex m;
+    std::vector<std::pair<int, std::thread::id>> answers;
+    std::vector<json> texts;
+    std::promise<void> all;
+  };
+  auto seen = std::make_shared<Seen>();
+  const std::string path = (tmp / "order.txt").string();
+  for (int i = 0; i < 20; ++i) {
+    const json args = i % 2 ? json{{"path", path}} : json{{"path", path}, {"content", std::to_string(i)}};
+    registry.dispatch(Call{i % 2 ? "read_dropped_file" : "write_file", args, "main"}, [seen, i](Answer a) {
+      std::lock_guard lock(seen->m);
+      seen->texts.push_back(a.ok() ? a.value() : json(a.error()));
+      seen->answers.emplace_back(i, std::this_thread::get_id());
+      if (seen->answers.size() == 20) seen->all.set_value();
+    });
+  }
+  ASSERT_EQ(seen->all.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  std::lock_guard lock(seen->m);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(seen->answers[i].first, i);
+    EXPECT_NE(seen->answers[i].second, caller);
+    EXPECT_EQ(seen->texts[i], i % 2 ? json(std::to_string(i - 1)) : json(nullptr));
+  }
+}
+
+TEST_F(Commands, RecoveryTrustsOnlyThePathThePreviousRunLeft) {
+  TempDir outside;
+  const std::string left = (outside / "left.qrlproj").string();
+  const std::string later = (outside / "later.qrlproj").string();
+  ASSERT_TRUE(recovery_write(tmp / "data", json{{"path", left}, {"content", "{}"}}.dump()).ok());
+  FileAccess fresh;
+  CommandRegistry next_run;
+  add_file_commands(next_run, fresh);
+  add_recovery_commands(next_run, ctx, fresh);
+  EXPECT_TRUE(fresh.scope.allows(left));
+  EXPECT_FALSE(fresh.scope.allows(later));
+  EXPECT_EQ(recovery_record_path(json{{"path", later}}.dump()), later);
+  EXPECT_EQ(recovery_record_path("{\"path\":null}"), std::nullopt);
+  EXPECT_EQ(recovery_record_path(std::string(100000, '[')), std::nullopt);
 }
 
 }  // namespace

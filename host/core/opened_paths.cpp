@@ -100,7 +100,9 @@ std::optional<std::string> file_url_to_path(std::string_view url) {
     rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
   }
   std::string path = rest.starts_with("/") ? std::string(rest) : "/" + std::string(rest);
-  return utf8_lossy(percent_decode(remove_dot_segments(path)));
+  std::string decoded = percent_decode(remove_dot_segments(path));
+  if (decoded.find('\0') != std::string::npos) return std::nullopt;
+  return decoded;
 }
 
 std::vector<std::string> opened_urls_to_paths(const std::vector<std::string>& urls) {

@@ -7,8 +7,9 @@
 
 namespace qrl {
 
-// The absolute path of a file URL that names no host or "localhost"; percent-escapes are
-// decoded and bytes that are not UTF-8 become U+FFFD. nullopt for any other URL.
+// The absolute system path of a file URL that names no host or "localhost", percent-escapes
+// decoded to the bytes they name (which need not be UTF-8: base/page_path.h turns them into text
+// for the page). nullopt for any other URL, or one naming a NUL byte.
 std::optional<std::string> file_url_to_path(std::string_view url);
 
 // Keeps the URLs that denote local files, as paths, in order; drops the rest.

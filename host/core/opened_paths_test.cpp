@@ -20,8 +20,11 @@ TEST(FileUrlToPath, Table) {
       {"file:///tmp/./x/../y", "/tmp/y"},
       {"file:///tmp/100%", "/tmp/100%"},
       {"file:///tmp/%zz", "/tmp/%zz"},
-      {"file:///tmp/%FF%FEx", "/tmp/\uFFFD\uFFFDx"},
-      {"file:///tmp/%E8%84.txt", "/tmp/\uFFFD.txt"},
+      // Names that are not UTF-8 keep their bytes: the page gets them in a form that maps back.
+      {"file:///tmp/%FF%FEx", "/tmp/\xFF\xFEx"},
+      {"file:///tmp/%E8%84.txt", "/tmp/\xE8\x84.txt"},
+      {"file:///tmp/%91%E4%96%7B.qrlproj", "/tmp/\x91\xE4\x96\x7B.qrlproj"},
+      {"file:///tmp/x.txt%00.qrlproj", std::nullopt},
       {"file://server/share/a.qrlproj", std::nullopt},
       {"file://localhost.example/a", std::nullopt},
       {"https://example.com/a.qrlproj", std::nullopt},

@@ -5,6 +5,8 @@
 #include <cerrno>
 
 #include "base/fs_util.h"
+#include "base/json_text.h"
+#include "base/page_path.h"
 #include "core/files.h"
 
 namespace qrl {
@@ -32,31 +34,54 @@ Status recovery_clear(const fs::path& data_dir) {
   return ok_status();
 }
 
-void add_recovery_commands(CommandRegistry& registry, HostContext& host) {
-  registry.add("recovery_write", [&host](const Args& args, const Call&) -> Answer {
-    const auto content = args.text("content");
-    if (!content) return Error{content.error()};
-    const auto dir = host.app_local_data_dir();
-    if (!dir) return Error{dir.error()};
-    const auto written = recovery_write(dir.value(), content.value());
-    if (!written) return Error{written.error()};
-    return json(nullptr);
+std::optional<std::string> recovery_record_path(std::string_view record) {
+  if (!json_depth_within(record)) return std::nullopt;
+  const json value = json::parse(record, nullptr, false);
+  if (!value.is_object()) return std::nullopt;
+  const auto it = value.find("path");
+  if (it == value.end() || !it->is_string()) return std::nullopt;
+  auto path = path_from_page(it->get_ref<const std::string&>());
+  if (!path) return std::nullopt;
+  return path.value();
+}
+
+void add_recovery_commands(CommandRegistry& registry, HostContext& host, FileAccess& access) {
+  if (auto dir = host.app_local_data_dir()) {
+    if (auto record = recovery_read(dir.value()); record && record.value()) {
+      if (auto path = recovery_record_path(*record.value())) access.scope.allow_file(*path);
+    }
+  }
+  // The data folder is asked for on the calling thread; the file work runs on the file thread.
+  const auto later = [&host, &access](std::function<Answer(const fs::path&)> work) {
+    return [&host, &access, work = std::move(work)](const Args&, const Call&, Reply reply) {
+      auto dir = host.app_local_data_dir();
+      if (!dir) return reply(Error{dir.error()});
+      access.worker.post([dir = dir.value(), work, reply = std::move(reply)] { reply(work(dir)); });
+    };
+  };
+  registry.add_later("recovery_write", [&host, &access](const Args& args, const Call& call, Reply reply) {
+    auto content = args.text("content");
+    if (!content) return reply(Error{content.error()});
+    auto dir = host.app_local_data_dir();
+    if (!dir) return reply(Error{dir.error()});
+    access.worker.post([dir = dir.value(), content = std::move(content.value()), reply = std::move(reply)] {
+      const auto written = recovery_write(dir, content);
+      if (!written) return reply(Error{written.error()});
+      reply(json(nullptr));
+    });
+    (void)call;
   });
-  registry.add("recovery_read", [&host](const Args&, const Call&) -> Answer {
-    const auto dir = host.app_local_data_dir();
-    if (!dir) return Error{dir.error()};
-    auto text = recovery_read(dir.value());
+  registry.add_later("recovery_read", later([](const fs::path& dir) -> Answer {
+    auto text = recovery_read(dir);
     if (!text) return Error{text.error()};
     if (!text.value()) return json(nullptr);
     return json(std::move(*text.value()));
-  });
-  registry.add("recovery_clear", [&host](const Args&, const Call&) -> Answer {
-    const auto dir = host.app_local_data_dir();
-    if (!dir) return Error{dir.error()};
-    const auto cleared = recovery_clear(dir.value());
+  }));
+  registry.add_later("recovery_clear", later([](const fs::path& dir) -> Answer {
+    const auto cleared = recovery_clear(dir);
     if (!cleared) return Error{cleared.error()};
     return json(nullptr);
-  });
+  }));
 }
 
 }  // namespace qrl

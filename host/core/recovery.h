@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "core/files.h"
 #include "core/host_context.h"
 #include "core/registry.h"
 
@@ -23,7 +24,13 @@ Result<std::optional<std::string>> recovery_read(const std::filesystem::path& da
 // Removes "recovery.json"; a missing file is no failure.
 Status recovery_clear(const std::filesystem::path& data_dir);
 
-// recovery_write, recovery_read, recovery_clear, in the data folder `host` names at each call.
-void add_recovery_commands(CommandRegistry& registry, HostContext& host);
+// The project path of a recovery record's text ({"path": …}), in the system's form; nullopt when
+// it names none.
+std::optional<std::string> recovery_record_path(std::string_view record);
+
+// recovery_write, recovery_read, recovery_clear, in the data folder `host` names at each call, run
+// on the file thread. The project named by the record the previous run left joins the writer's scope:
+// restoring it saves back there. A record written during this run is the page's word and adds nothing.
+void add_recovery_commands(CommandRegistry& registry, HostContext& host, FileAccess& access);
 
 }  // namespace qrl

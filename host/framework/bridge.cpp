@@ -2,6 +2,7 @@
 // permissions, and runs through the command registry. Answers go back on the main thread, once.
 #include <memory>
 
+#include "base/json_text.h"
 #include "framework/gtk_app.h"
 #include "framework/main_loop.h"
 
@@ -19,7 +20,9 @@ Reply reply_to_page(WebKitScriptMessageReply* reply, JSCContext* ctx) {
       if (*answered) return;
       *answered = true;
       if (result) {
-        std::string text = result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const auto& value = result.value();
+        std::string text = value.is_binary() ? json_byte_list(value.get_binary())
+                                             : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         JSCValue* v = jsc_value_new_string(ctx, text.c_str());
         webkit_script_message_reply_return_value(reply, v);
         g_object_unref(v);
@@ -42,23 +45,44 @@ Reply reply_to_page(WebKitScriptMessageReply* reply, JSCContext* ctx) {
 // the window whose page posted the message, however many windows there are.
 void GtkAppImpl::on_message(GtkWindowImpl& caller, JSCValue* value, WebKitScriptMessageReply* reply) {
   Reply answer = reply_to_page(reply, jsc_value_get_context(value));
-  if (!caller.shows_app_page() || !jsc_value_is_string(value)) {
-    answer(Error{"the command bridge is only open to the application's own page"});
-    return;
+  // The last guard: no exception may unwind through WebKit's signal emission.
+  try {
+    if (!caller.shows_app_page() || !jsc_value_is_string(value)) {
+      answer(Error{"the command bridge is only open to the application's own page"});
+      return;
+    }
+    gchar* raw = jsc_value_to_string(value);
+    const std::string text = raw ? raw : "";
+    g_free(raw);
+    // Values nest by recursion when copied and destroyed: refuse deep ones before parsing.
+    if (!json_depth_within(text)) {
+      answer(Error{"the command message is nested too deeply"});
+      return;
+    }
+    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+      answer(Error{"malformed command message"});
+      return;
+    }
+    // Only the top frame's shim knows the token: frames inside the page are not answered.
+    const auto token = message.find("token");
+    if (token == message.end() || !token->is_string() || token->get_ref<const std::string&>() != caller.bridge_token()) {
+      answer(Error{"the command bridge answers only the page's main frame"});
+      return;
+    }
+    auto args = message.find("args");
+    Call call{message["cmd"].get<std::string>(),
+              args == message.end() ? nlohmann::json::object() : std::move(*args), caller.label()};
+    if (auto refused = config_.permissions.refusal(call.window, call.name)) {
+      answer(Error{*refused});
+      return;
+    }
+    registry_.dispatch(call, answer);
+  } catch (const std::exception& e) {
+    answer(Error{e.what()});
+  } catch (...) {
+    answer(Error{"the command failed"});
   }
-  gchar* raw = jsc_value_to_string(value);
-  nlohmann::json message = nlohmann::json::parse(raw ? raw : "", nullptr, false);
-  g_free(raw);
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-    answer(Error{"malformed command message"});
-    return;
-  }
-  Call call{message["cmd"].get<std::string>(), message.value("args", nlohmann::json::object()), caller.label()};
-  if (auto refused = config_.permissions.refusal(call.window, call.name)) {
-    answer(Error{*refused});
-    return;
-  }
-  registry_.dispatch(call, std::move(answer));
 }
 
 // The page tells which events it listens to: a close request, for one, waits for the page only then.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/page_path.h"
 #include "framework/native.h"
 
 namespace qrl::fw {
@@ -214,14 +215,18 @@ void add_dialog_service(CommandRegistry& registry, App& app, std::shared_ptr<Dia
                          if (!parent) return reply(Error{"window \"" + call.window + "\" not found"});
                          const bool multiple = req.value().multiple;
                          backend->choose_files(*parent, req.value(),
-                                               [reply, on_chosen, save, multiple](std::vector<std::string> paths) {
+                                               [reply, on_chosen, multiple](std::vector<std::string> paths) {
                                                  if (paths.empty()) return reply(nlohmann::json(nullptr));
-                                                 if (!save && on_chosen)
-                                                   for (const auto& p : paths) on_chosen(p);
+                                                 // The writer chose these: the file commands may reach them.
+                                                 std::vector<std::string> page_paths;
+                                                 for (const auto& p : paths) {
+                                                   if (on_chosen) on_chosen(p);
+                                                   page_paths.push_back(path_to_page(p));
+                                                 }
                                                  if (multiple)
-                                                   reply(nlohmann::json(paths));
+                                                   reply(nlohmann::json(page_paths));
                                                  else
-                                                   reply(nlohmann::json(paths.front()));
+                                                   reply(nlohmann::json(page_paths.front()));
                                                });
                        });
   }

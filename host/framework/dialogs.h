@@ -69,7 +69,8 @@ std::optional<std::string> dialog_script(const App& app);
 std::unique_ptr<DialogBackend> make_dialogs(const App& app);
 
 // dialog: message, open, save; each answers when the writer (or the script) has. Paths chosen in an open
-// dialog are reported to `on_chosen` (the fs service's scope).
+// or save dialog are reported to `on_chosen` as system paths (the file commands' scope) and answered in
+// the page's form.
 void add_dialog_service(CommandRegistry& registry, App& app, std::shared_ptr<DialogBackend> backend,
                         std::function<void(const std::string&)> on_chosen);
 

@@ -136,6 +136,8 @@ class Builder {
   Builder& commands(std::function<void(CommandRegistry&, App&)> fill);
   // Files handed to the program: URIs from another instance or the desktop, plain paths from the command line.
   Builder& on_open(std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)> hook);
+  // Files dropped on a window (system paths), told before the page hears of them.
+  Builder& on_drop(std::function<void(const std::vector<std::string>&)> hook);
   Builder& page_files(std::vector<PageFile> files);
   // Builds and runs; returns the exit code.
   int run(AppConfig config, int argc, char** argv);

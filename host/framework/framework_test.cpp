@@ -65,3 +65,51 @@ TEST(AppConfig, BrokenConfigurationIsAnError) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+
+#include "framework/dialogs.h"
+
+namespace {
+
+class AutomationApp final : public qrl::fw::App {
+ public:
+  explicit AutomationApp(bool automation) : automation_(automation) {}
+  const qrl::fw::AppConfig& config() const override { return config_; }
+  qrl::fw::Window* window(const std::string&) override { return nullptr; }
+  qrl::Result<std::filesystem::path> app_local_data_dir() override { return std::filesystem::path("/nonexistent"); }
+  void exit(int) override {}
+  void post_to_main(std::function<void()>) override {}
+  bool automation() const override { return automation_; }
+
+ private:
+  bool automation_;
+  qrl::fw::AppConfig config_;
+};
+
+// A dialog script in the environment answers dialogs only in a run driven by WebDriver: anyone may set a
+// variable, but only --automation turns test backends on.
+TEST(Dialogs, TheScriptedBackendNeedsAutomation) {
+  ::setenv("QRL_DIALOG_SCRIPT", "/tmp/answers.jsonl", 1);
+  EXPECT_EQ(qrl::fw::dialog_script(AutomationApp(false)), std::nullopt);
+  EXPECT_EQ(qrl::fw::dialog_script(AutomationApp(true)), std::optional<std::string>("/tmp/answers.jsonl"));
+  ::unsetenv("QRL_DIALOG_SCRIPT");
+  EXPECT_EQ(qrl::fw::dialog_script(AutomationApp(true)), std::nullopt);
+}
+
+// Wrong kinds in a dialog's arguments are argument errors, never exceptions out of a signal handler.
+TEST(Dialogs, WrongArgumentKindsAreArgumentErrors) {
+  const std::pair<nlohmann::json, std::string> cases[] = {
+      {{{"multiple", "yes"}}, "invalid args `multiple` for command `open`: invalid type: string \"yes\", expected a boolean"},
+      {{{"filters", {{{"name", 1}, {"extensions", {"x"}}}}}}, "invalid args `filters` for command `open`: expected {name, extensions}"},
+      {{{"filters", {{{"name", "x"}, {"extensions", {2}}}}}}, "invalid args `filters` for command `open`: extensions must be texts"},
+      {{{"defaultPath", nlohmann::json::array()}}, "invalid args `defaultPath` for command `open`: invalid type: sequence, expected a string"},
+  };
+  for (const auto& [args, error] : cases) {
+    auto req = qrl::fw::parse_file_request(qrl::Args(args, "open"), false);
+    ASSERT_FALSE(req.ok()) << args;
+    EXPECT_EQ(req.error(), error);
+  }
+}
+
+}  // namespace

@@ -28,6 +28,7 @@ struct Builder::Impl {
   std::function<void(App&)> setup;
   std::function<void(CommandRegistry&, App&)> commands;
   std::function<void(App&, const std::vector<std::string>&, const std::string&)> on_open;
+  std::function<void(const std::vector<std::string>&)> on_drop;
   std::vector<PageFile> files;
 };
 
@@ -68,6 +69,8 @@ class GtkWindowImpl final : public Window {
   WebKitUserContentManager* content() const { return content_; }
   // Whether the view shows one of the application's own pages: only those may call the host.
   bool shows_app_page() const;
+  // The secret the top frame's shim sends with every call; frames inside the page do not know it.
+  const std::string& bridge_token() const { return bridge_token_; }
 
   // Counts the page's listeners per event (plugin:event|listen and unlisten).
   void add_page_listener(const std::string& event, int delta);
@@ -89,7 +92,8 @@ class GtkWindowImpl final : public Window {
   std::map<std::string, int> page_listeners_;
   // WebKit asks for the drag data while the pointer moves and not again on the drop.
   bool drop_pending_ = false;
-  std::vector<std::string> drag_paths_;
+  std::vector<std::string> drag_paths_;  // system paths
+  std::string bridge_token_;
 };
 
 class GtkAppImpl final : public App {
@@ -112,6 +116,10 @@ class GtkAppImpl final : public App {
 
   // bridge.cpp: one message from the page of `caller`, answered through `reply`.
   void on_message(GtkWindowImpl& caller, JSCValue* value, WebKitScriptMessageReply* reply);
+  // Files dropped on a window, as system paths, before the page hears of them.
+  void note_dropped(const std::vector<std::string>& paths) {
+    if (parts_.on_drop) parts_.on_drop(paths);
+  }
 
   // page_scheme.cpp
   // Serves app:// from the embedded page files and marks it secure.

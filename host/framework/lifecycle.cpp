@@ -182,6 +182,10 @@ Builder& Builder::on_open(std::function<void(App&, const std::vector<std::string
   impl_->on_open = std::move(hook);
   return *this;
 }
+Builder& Builder::on_drop(std::function<void(const std::vector<std::string>&)> hook) {
+  impl_->on_drop = std::move(hook);
+  return *this;
+}
 Builder& Builder::page_files(std::vector<PageFile> files) {
   impl_->files = std::move(files);
   return *this;

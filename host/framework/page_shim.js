@@ -11,9 +11,20 @@
   // WebKit rejects with an Error whose message is our text; callers want the plain string.
   const unwrap = (e) => (typeof e === "string" ? e : e && typeof e.message === "string" ? e.message : String(e));
 
+  // Proves to the host that a message comes from this frame's shim: frames inside the page have the
+  // channel too, but not this token, which lives only in this closure.
+  const token = "__QRL_BRIDGE_TOKEN__";
+
+  const send = (cmd, args) => {
+    try {
+      return channel.postMessage(JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args, token }));
+    } catch (e) {
+      return Promise.reject(e instanceof RangeError ? "the command message is nested too deeply" : e);
+    }
+  };
+
   const invoke = (cmd, args) =>
-    channel
-      .postMessage(JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args }))
+    send(cmd, args)
       .then(
         (answer) => (typeof answer === "string" ? JSON.parse(answer) : null),
         (e) => {

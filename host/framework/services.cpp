@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include "base/fs_util.h"
+
 namespace qrl::fw {
 using nlohmann::json;
 
@@ -110,22 +112,7 @@ void add_clipboard_service(CommandRegistry& registry) {
   });
 }
 
-void FsScope::allow_file(const std::string& path) { files_.insert(std::filesystem::path(path).lexically_normal().string()); }
-
-void FsScope::allow_folder(const std::filesystem::path& folder) { folders_.push_back(folder.lexically_normal()); }
-
-bool FsScope::allows(const std::string& path) const {
-  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
-  if (!p.is_absolute()) return false;
-  if (files_.count(p.string())) return true;
-  for (const auto& f : folders_) {
-    auto rel = p.lexically_relative(f);
-    if (!rel.empty() && *rel.begin() != "..") return true;
-  }
-  return false;
-}
-
-void allow_app_folders(FsScope& scope, const std::string& identifier) {
+void allow_app_folders(PathScope& scope, const std::string& identifier) {
   for (const char* dir : {g_get_user_data_dir(), g_get_user_config_dir(), g_get_user_cache_dir()})
     if (dir) scope.allow_folder(std::filesystem::path(dir) / identifier);
 }
@@ -138,22 +125,17 @@ std::string decode_text_lossy(const std::string& bytes) {
   return text;
 }
 
-void add_fs_service(CommandRegistry& registry, std::shared_ptr<FsScope> scope) {
-  registry.add("plugin:fs|read_text_file", [scope](const Args& args, const Call&) -> Answer {
-    auto path = args.text("path");
-    if (!path) return Error{path.error()};
-    if (!scope->allows(path.value())) return Error{"forbidden path: " + path.value()};
-    gchar* contents = nullptr;
-    gsize length = 0;
-    GError* err = nullptr;
-    if (!g_file_get_contents(path.value().c_str(), &contents, &length, &err)) {
-      std::string text = err ? err->message : "read failed";
-      if (err) g_error_free(err);
-      return Error{text};
-    }
-    std::string bytes(contents, length);
-    g_free(contents);
-    return json(decode_text_lossy(bytes));
+void add_fs_service(CommandRegistry& registry, FileAccess& access) {
+  registry.add_later("plugin:fs|read_text_file", [&access](const Args& args, const Call&, Reply reply) {
+    auto path = args.path("path");
+    if (!path) return reply(Error{path.error()});
+    access.worker.post([&access, page_path = args.text("path").value(), path = std::move(path.value()),
+                        reply = std::move(reply)] {
+      if (!access.scope.allows(path)) return reply(not_chosen(page_path));
+      auto bytes = read_whole_file(path);
+      if (!bytes) return reply(Error{bytes.error()});
+      reply(json(decode_text_lossy(bytes.value())));
+    });
   });
 }
 

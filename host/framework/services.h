@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "core/registry.h"
 #include "framework/framework.h"
 
@@ -22,25 +23,13 @@ void add_app_service(CommandRegistry& registry, App& app);
 // clipboard-manager: read_text, answered when the clipboard has answered.
 void add_clipboard_service(CommandRegistry& registry);
 
-// Files the page may read through the fs service: those chosen in an open dialog, and the app's own folders.
-class FsScope {
- public:
-  void allow_file(const std::string& path);
-  void allow_folder(const std::filesystem::path& folder);
-  bool allows(const std::string& path) const;
-
- private:
-  std::set<std::string> files_;
-  std::vector<std::filesystem::path> folders_;
-};
-
-// Allows the application's own folders (data, configuration and cache, each named `identifier`).
-void allow_app_folders(FsScope& scope, const std::string& identifier);
-
 // Decodes UTF-8 with U+FFFD for invalid bytes and drops one leading byte-order mark.
 std::string decode_text_lossy(const std::string& bytes);
 
-// fs: read_text_file {path}, for paths `scope` allows.
-void add_fs_service(CommandRegistry& registry, std::shared_ptr<FsScope> scope);
+// Allows the application's own folders (data, configuration and cache, each named `identifier`).
+void allow_app_folders(PathScope& scope, const std::string& identifier);
+
+// fs: read_text_file {path}, for paths the writer's scope allows, on the file thread.
+void add_fs_service(CommandRegistry& registry, FileAccess& access);
 
 }  // namespace qrl::fw

@@ -5,12 +5,18 @@
 #include "framework/menu_bar.h"
 #include "framework/native.h"
 #include "framework/page_shim.h"
+#include "base/page_path.h"
 
 namespace qrl::fw {
 
 GtkWindowImpl::GtkWindowImpl(GtkAppImpl& app, WindowConfig cfg) : app_(app), cfg_(std::move(cfg)) {
   content_ = webkit_user_content_manager_new();
-  WebKitUserScript* shim = webkit_user_script_new(kPageShim, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  for (int i = 0; i < 4; ++i) bridge_token_ += std::to_string(g_random_int());
+  std::string shim_source = kPageShim;
+  const std::string placeholder = "__QRL_BRIDGE_TOKEN__";
+  if (const auto at = shim_source.find(placeholder); at != std::string::npos)
+    shim_source.replace(at, placeholder.size(), bridge_token_);
+  WebKitUserScript* shim = webkit_user_script_new(shim_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, shim);
   webkit_user_script_unref(shim);
@@ -266,7 +272,10 @@ bool GtkWindowImpl::page_listens(const std::string& event) const {
 void GtkWindowImpl::deliver_drop() {
   drop_pending_ = false;
   if (drag_paths_.empty()) return;
-  emit("window-file-drop", {{"paths", drag_paths_}});
+  app_.note_dropped(drag_paths_);
+  std::vector<std::string> page_paths;
+  for (const auto& p : drag_paths_) page_paths.push_back(path_to_page(p));
+  emit("window-file-drop", {{"paths", page_paths}});
   drag_paths_.clear();
 }
 

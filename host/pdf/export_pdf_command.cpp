@@ -50,11 +50,16 @@ Result<std::vector<PageSource>> print_sheets(fw::App& app, const std::string& wi
 
 }  // namespace
 
-void add_export_pdf_command(CommandRegistry& registry, fw::App& app, std::string print_style) {
-  registry.add_later("export_pdf", [&app, print_style](const Args&, const Call& call, Reply reply) {
-    std::thread([&app, print_style, window = call.window, args = call.args, reply = std::move(reply)] {
+void add_export_pdf_command(CommandRegistry& registry, fw::App& app, std::string print_style, const PathScope& scope) {
+  registry.add_later("export_pdf", [&app, &scope, print_style](const Args&, const Call& call, Reply reply) {
+    std::thread([&app, &scope, print_style, window = call.window, args = call.args, reply = std::move(reply)] {
       auto decoded = decode_export_pdf_args(args);
       if (!decoded) return reply(Error{decoded.error()});
+      // The page's text of the path, back to the system's bytes; then it must be the writer's choice.
+      auto path = Args(args, "export_pdf").path("path");
+      if (!path) return reply(Error{path.error()});
+      if (!scope.allows(path.value())) return reply(not_chosen(decoded.value().path));
+      decoded.value().path = std::move(path.value());
       auto status = run_pdf_export(decoded.value(), [&](const ExportPdfArgs& a) {
         return print_sheets(app, window, print_style, a);
       });

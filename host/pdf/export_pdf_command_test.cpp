@@ -28,10 +28,10 @@ class FakeApp final : public fw::App {
   fw::AppConfig config_;
 };
 
-Result<nlohmann::json> call(fw::App& app, const nlohmann::json& args) {
+Result<nlohmann::json> call(fw::App& app, const nlohmann::json& args, const PathScope& scope) {
   std::promise<Result<nlohmann::json>> answered;
   CommandRegistry registry;
-  add_export_pdf_command(registry, app, "");
+  add_export_pdf_command(registry, app, "", scope);
   registry.dispatch(Call{"export_pdf", args, "main"},
                     [&answered](Result<nlohmann::json> r) { answered.set_value(std::move(r)); });
   auto future = answered.get_future();
@@ -44,7 +44,8 @@ const nlohmann::json kMeta = {{"title", "t"}, {"author", nullptr}, {"dateIso", "
 TEST(ExportPdfCommand, RegistersOnlyItsOwnName) {
   FakeApp app(true);
   CommandRegistry registry;
-  add_export_pdf_command(registry, app, "");
+  PathScope scope;
+  add_export_pdf_command(registry, app, "", scope);
   EXPECT_EQ(registry.names(), std::vector<std::string>{"export_pdf"});
 }
 
@@ -52,6 +53,8 @@ TEST(ExportPdfCommand, AnswersFailuresAndWritesNothing) {
   testing::TempDir dir;
   std::string path = (dir / "out.pdf").string();
   FakeApp app(true);
+  PathScope scope;
+  scope.allow_file(path);
   struct Case {
     nlohmann::json args;
     std::string error;
@@ -63,9 +66,14 @@ TEST(ExportPdfCommand, AnswersFailuresAndWritesNothing) {
       // Rendering reaches for the calling window, which this application does not have.
       {{{"path", path}, {"rects", {{0, 0, 687.874, 971.339}}}, {"sheet", {182, 257}}, {"meta", kMeta}},
        "window \"main\" not found"},
+      // Only where the writer chose to save, and never a path cut short by a NUL byte.
+      {{{"path", (dir / "other.pdf").string()}, {"rects", {{0, 0, 1, 1}}}, {"sheet", nullptr}, {"meta", kMeta}},
+       "forbidden path: the writer has not chosen the file " + (dir / "other.pdf").string()},
+      {{{"path", path + std::string("\0.x", 3)}, {"rects", {{0, 0, 1, 1}}}, {"sheet", nullptr}, {"meta", kMeta}},
+       "invalid args `path` for command `export_pdf`: the path contains a NUL byte"},
   };
   for (const auto& c : cases) {
-    auto answer = call(app, c.args);
+    auto answer = call(app, c.args, scope);
     ASSERT_FALSE(answer.ok()) << c.args;
     EXPECT_EQ(answer.error(), c.error);
   }

@@ -234,3 +234,25 @@ describe("speakersOf", () => {
     expect(speakersOf(blocks)).toEqual(["B", "A"]);
   });
 });
+
+describe("lines that are not blocks", () => {
+  it("cost little: a large body of them decodes fast", () => {
+    const bad = ["x", "{x}", "{\"type\":\"action\"", "　雨が降っている。", "[1,2]", "{\"type\":\"action\",\"text\":\"a\"}}"];
+    const text = Array.from({ length: 120_000 }, (_, i) => bad[i % bad.length]).join("\n");
+    const t0 = performance.now();
+    const blocks = decodeBody(text);
+    const elapsed = performance.now() - t0;
+    expect(blocks).toEqual([]);
+    // Linear and without exceptions this takes a few tens of milliseconds; a thrown parse per line took seconds.
+    expect(elapsed).toBeLessThan(2_500);
+  });
+
+  it("still reads every valid line among them", () => {
+    const text = ['{"type":"action","text":"雨"}', "{x}", ' {"type":"scene","text":"駅"} ', "{\"type\":\"dialog\",\"text\":\"\\u3042\",\"character\":\"花子\"}"].join("\n");
+    expect(decodeBody(text)).toEqual([
+      { type: "action", text: "雨" },
+      { type: "scene", text: "駅" },
+      { type: "dialog", text: "あ", character: "花子" },
+    ]);
+  });
+});

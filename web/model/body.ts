@@ -1,4 +1,5 @@
 // The script body: its line records, their stored text form (JSON Lines) and the scene-heading vocabulary.
+import { isJsonText } from "../lib/jsonSyntax";
 
 /** The three line types of a script. */
 export type BlockType = "scene" | "action" | "dialog";
@@ -216,6 +217,8 @@ export function readRun(value: unknown): Run | undefined {
 
 /** One body line as a block; undefined for a line that is not a valid block. */
 export function decodeBlock(line: string): Block | undefined {
+  // A block is an object; anything else is dropped without the cost of a failed parse.
+  if (line.charCodeAt(0) !== 0x7b || !isJsonText(line)) return undefined;
   let value: unknown;
   try {
     value = JSON.parse(line);

@@ -251,3 +251,22 @@ describe("readers", () => {
     expect([...castSheetNames(s)].sort()).toEqual(["太郎", "表題に残った名前"].sort());
   });
 });
+
+describe("page cap", () => {
+  it("keeps at most 100 pages when reading, so a small file cannot be written back huge", async () => {
+    const { parseProject, serializeProject } = await import("./project");
+    const pages = Array.from({ length: 50_000 }, () => ({}));
+    expect(readCastSheet({ pages }).pages).toHaveLength(100);
+    const header = { version: 1, title: "t", drafts: [{ id: "d1", name: "初稿", created: 1, updated: 1, characterTable: { pages } }], activeDraftId: "d1" };
+    const text = JSON.stringify(header) + "\n";
+    const written = serializeProject(parseProject(text));
+    expect(written.length).toBeLessThan(1_000_000);
+  });
+
+  it("adds no page past the cap", () => {
+    let sheet: CastSheet = empty();
+    for (let i = 0; i < 120; i++) sheet = addSheetPage(sheet);
+    expect(sheet.pages).toHaveLength(100);
+    expect(addSheetPage(sheet)).toBe(sheet);
+  });
+});

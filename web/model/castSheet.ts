@@ -36,6 +36,8 @@ export interface CastSheet {
 
 export const maxSheetColumns = 30;
 export const maxSheetRows = 20;
+/** Pages enough for far more characters than a script has; more would only let a small file grow huge when written back. */
+export const maxSheetPages = 100;
 
 const rowKindSet: readonly CastSheetRowKind[] = ["name", "age", "note", "actor", "empty"];
 
@@ -149,6 +151,7 @@ function mapPages(sheet: CastSheet, change: (page: CastSheetPage) => CastSheetPa
 /** A page appended: a copy of page 0 with every column emptied. */
 export function addSheetPage(sheet: CastSheet): CastSheet {
   const pages = sheetPages(sheet);
+  if (pages.length >= maxSheetPages) return sheet;
   const page = copySheetPage(pages[0]);
   page.columns = page.columns.map(() => null);
   return { pages: [...pages, page] };
@@ -357,10 +360,10 @@ export function readSheetPage(value: unknown): CastSheetPage {
   return page;
 }
 
-/** Tolerant reader of a stored sheet; anything but an object with a page list gives no pages. */
+/** Tolerant reader of a stored sheet; anything but an object with a page list gives no pages; pages past the cap are dropped. */
 export function readCastSheet(value: unknown): CastSheet {
   if (!isObject(value) || !Array.isArray(value.pages)) return { pages: [] };
-  return { pages: value.pages.map(readSheetPage) };
+  return { pages: value.pages.slice(0, maxSheetPages).map(readSheetPage) };
 }
 
 /**
