@@ -229,8 +229,9 @@ describe("front pages exported from the window agree with the screen", () => {
 
     const [pw, ph] = pageWidthMm(pdf, 1);
     const words = pdfWords(pdf, 1);
-    // Columns of full-size glyphs, right to left, each read top to bottom.
-    const full = words.filter((g) => g.right - g.left > 3);
+    // Columns of glyphs, right to left, each read top to bottom; readings (6 pt, about 2 mm wide) left out,
+    // a tate-chu-yoko digit (about 2.7 mm) kept.
+    const full = words.filter((g) => g.right - g.left > 2.4);
     const columns: Word[][] = [];
     for (const g of [...full].sort((a, b) => b.right - a.right)) {
       const col = columns.find((c) => Math.abs((c[0].left + c[0].right) / 2 - (g.left + g.right) / 2) < 2);
@@ -247,22 +248,46 @@ describe("front pages exported from the window agree with the screen", () => {
         mm: Math.max(...sorted.map((g) => g.right - g.left)),
       };
     });
-    console.log(`Word title page columns: ${JSON.stringify(printed.map((p) => ({ ...p, x: p.x.toFixed(2), top: p.top.toFixed(2), bottom: p.bottom.toFixed(2), mm: p.mm.toFixed(1) })))}`);
-    console.log(`screen lines: ${JSON.stringify(screen.map((l) => ({ ...l, x: l.x.toFixed(2), top: l.top.toFixed(2), bottom: l.bottom.toFixed(2) })))}`);
+    const fix = (v: number) => v.toFixed(2);
+    console.log(`Word title page columns: ${JSON.stringify(printed.map((p) => ({ ...p, x: fix(p.x), top: fix(p.top), bottom: fix(p.bottom), mm: p.mm.toFixed(1) })))}`);
+    console.log(`screen lines: ${JSON.stringify(screen.map((l) => ({ ...l, x: fix(l.x), top: fix(l.top), bottom: fix(l.bottom) })))}`);
 
-    // The same lines in the same order (readings and blanks aside).
+    // The same lines in the same order, right to left (readings and blanks aside).
     const bare = (s: string) => s.replace(/[\s\u3000]/g, "");
     expect(printed.map((p) => bare(p.text))).toEqual(screen.map((l) => bare(l.text)));
-    // Roughly the same places across the page and down the column.
+
+    // Each field keeps its place within the room it is set in: on screen the page inside its title-page
+    // margins, in Word the section's text area (its margins from the document).
+    const xml = execFileSync("unzip", ["-p", docx, "word/document.xml"], { encoding: "utf8" });
+    const sect = /<w:pgSz w:w="(\d+)" w:h="(\d+)"[^>]*\/><w:pgMar w:top="(\d+)" w:right="\d+" w:bottom="(\d+)"/.exec(xml)!;
+    const wordRoom = { top: Number(sect[3]) / Number(sect[2]), bottom: 1 - Number(sect[4]) / Number(sect[2]) };
+    const screenRoom = { top: 28 / 257, bottom: 1 - 28 / 257 };
+    const placeIn = (room: { top: number; bottom: number }, align: string, top: number, bottom: number) => {
+      const h = room.bottom - room.top;
+      if (align === "top") return (top - room.top) / h;
+      if (align === "bottom") return (room.bottom - bottom) / h;
+      return ((top + bottom) / 2 - (room.top + room.bottom) / 2) / h;
+    };
     for (let i = 0; i < screen.length; i++) {
       const s = screen[i];
       const p = printed[i];
-      const what = `${s.text}: Word ${p.x.toFixed(2)} ${p.top.toFixed(2)}–${p.bottom.toFixed(2)}, screen ${s.x.toFixed(2)} ${s.top.toFixed(2)}–${s.bottom.toFixed(2)}`;
-      expect(Math.abs(p.x - s.x), what).toBeLessThan(0.15);
       const align = cover[s.field as "right" | "title" | "left"].align;
-      if (align === "top") expect(Math.abs(p.top - s.top), what).toBeLessThan(0.1);
-      if (align === "bottom") expect(Math.abs(p.bottom - s.bottom), what).toBeLessThan(0.1);
-      if (align === "center") expect(Math.abs((p.top + p.bottom) / 2 - (s.top + s.bottom) / 2), what).toBeLessThan(0.1);
+      const what = `${s.text} (${align}): Word x ${fix(p.x)} ${fix(p.top)}–${fix(p.bottom)}, screen x ${fix(s.x)} ${fix(s.top)}–${fix(s.bottom)}`;
+      expect(Math.abs(p.x - s.x), what).toBeLessThan(0.1);
+      // A field's lines are aligned together, as one block.
+      const mine = screen.flatMap((l, j) => (l.field === s.field ? [j] : []));
+      const block = (ls: { top: number; bottom: number }[]) => ({
+        top: Math.min(...mine.map((j) => ls[j].top)),
+        bottom: Math.max(...mine.map((j) => ls[j].bottom)),
+      });
+      const wb = block(printed);
+      const sb = block(screen);
+      expect(Math.abs(placeIn(wordRoom, align, wb.top, wb.bottom) - placeIn(screenRoom, align, sb.top, sb.bottom)), what).toBeLessThan(0.08);
+      // Each line starts where its field's lines start.
+      expect(Math.abs(p.top - wb.top), what).toBeLessThan(0.02);
+      expect(Math.abs(s.top - sb.top), what).toBeLessThan(0.02);
+      // Word sets every title-page run at 12 pt whatever the field's size: sizes agree where the field is 12 pt.
+      if (s.pt === 12) expect(Math.abs(p.mm - 12 / ptPerMm), what).toBeLessThan(0.5);
     }
   }, 240_000);
 });
