@@ -17,7 +17,10 @@ function cellStyle(border: CellBorder, fontPt: number): CSSProperties {
     alignItems: "center",
     justifyContent: "flex-start",
     writingMode: "vertical-rl",
-    fontFamily: "serif",
+    fontFamily: "var(--qrl-mincho, serif)",
+    // As on screen: WebKitGTK turns brackets and the long vowel mark upright only with "vert" asked for.
+    fontFeatureSettings: '"vert" 1',
+    WebkitFontFeatureSettings: '"vert" 1',
     fontSize: `${fontPt}pt`,
     lineHeight: 1.5,
     color: printInk,
@@ -51,8 +54,11 @@ export function PrintCastPage({ page, pageNumber, isFirst, memberOf }: PrintCast
           className="qrl-cast-cell"
           style={{ ...cellStyle(drawnCellBorder(page, r, c), 15), gridColumn: n - c, gridRow: r + 1 }}
         >
-          {"\u3000".repeat(Math.max(0, page.indents[r]?.[c] ?? 0))}
-          {CastSheetCellContent(name === "" ? null : memberOf(name), name, page.rows[r], cellNameGaps(page, r, c))}
+          {/* One flex item, as on screen, so that a text longer than its cell wraps there too. */}
+          <span>
+            {"\u3000".repeat(Math.max(0, page.indents[r]?.[c] ?? 0))}
+            {CastSheetCellContent(name === "" ? null : memberOf(name), name, page.rows[r], cellNameGaps(page, r, c))}
+          </span>
         </div>,
       );
     }
@@ -67,8 +73,10 @@ export function PrintCastPage({ page, pageNumber, isFirst, memberOf }: PrintCast
         className="qrl-cast-cell"
         style={{ ...cellStyle(border, 18), gridColumn: n, gridRow: `1 / span ${Math.max(1, page.rows.length)}` }}
       >
-        {"\u3000".repeat(castSheetTitleIndent)}
-        {castSheetTitleText}
+        <span>
+          {"\u3000".repeat(castSheetTitleIndent)}
+          {castSheetTitleText}
+        </span>
       </div>,
     );
   }
