@@ -1,7 +1,7 @@
 // Drives the real program through WebKitWebDriver (W3C WebDriver over HTTP).
 // Each launch gets its own driver process, so every run can have its own data folders.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { appendFileSync, mkdtempSync, mkdirSync, writeFileSync, chmodSync, existsSync, readFileSync } from "node:fs";
+import { appendFileSync, mkdtempSync, mkdirSync, writeFileSync, chmodSync, chownSync, existsSync, readFileSync } from "node:fs";
 import { afterEach } from "vitest";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -56,6 +56,11 @@ export interface LaunchOptions {
   env?: Record<string, string>;
   /** The executable to start; the build's when omitted. */
   program?: string;
+  /**
+   * Runs the driver (and so the program) as another user: the launch's folders are given to it, and
+   * the driver is started through `prefix` (which drops privileges and may open a session first).
+   */
+  runAs?: { uid: number; gid: number; prefix: string[] };
 }
 
 export interface InvokeAnswer {
@@ -81,8 +86,12 @@ export class Program {
     const wrapper = join(runDir, "quorlin-writer-wrapper");
     writeFileSync(wrapper, `#!/bin/sh\n"${opts.program ?? programPath}" "$@"\necho $? > "${exitFile}"\n`);
     chmodSync(wrapper, 0o755);
+    if (opts.runAs) {
+      for (const path of [runDir, wrapper, ...(opts.dataHome ? [] : [dataHome])]) chownSync(path, opts.runAs.uid, opts.runAs.gid);
+    }
     const port = await freePort();
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+    const command = [...(opts.runAs?.prefix ?? []), "WebKitWebDriver", `--port=${port}`];
+    const driver = spawn(command[0], command.slice(1), {
       env: {
         ...process.env,
         XDG_DATA_HOME: dataHome,
