@@ -3,7 +3,7 @@
 import { deflateRawSync, inflateRawSync } from "node:zlib";
 import { expect, it } from "vitest";
 import { inflateRaw } from "../web/interchange/inflate";
-import { buildZip } from "../web/interchange/testFiles";
+import { buildZip } from "../web/testing/wordFiles";
 import { readWordText } from "../web/interchange/wordReader";
 
 function generator(seed: number): () => number {

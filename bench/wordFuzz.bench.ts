@@ -6,7 +6,7 @@ import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, it } from "vitest";
-import { fuzzWordReader } from "../web/interchange/fuzzWord";
+import { fuzzWordReader } from "../web/testing/fuzzWord";
 
 it("reads a million damaged Word files without an unexpected failure", async () => {
   const count = Number(process.env.QRL_FUZZ_COUNT ?? 1_000_000);

@@ -130,7 +130,7 @@ describe("zoom keys in the desktop host", () => {
 
 describe("Word files in the desktop host", () => {
   it("open through the Word reader as a plain-text script, and a file it cannot read shows its failure", async () => {
-    const { buildDocx, docxParagraphs } = await import("../interchange/testFiles");
+    const { buildDocx, docxParagraphs } = await import("../testing/wordFiles");
     const { parsePlainText } = await import("../model/project");
     const bytes = new Map([
       ["/w/台本.docx", buildDocx(docxParagraphs(["◯公園", "太郎「おはよう」"]))],

@@ -1,5 +1,5 @@
 import { expect, it } from "vitest";
-import { fuzzWordReader } from "./fuzzWord";
+import { fuzzWordReader } from "../testing/fuzzWord";
 
 // A short pass of the fuzzing benchmark: damaged Word files fail with the reader's own texts, and quickly.
 it("damaged Word and ZIP files fail only with the reader's texts", async () => {

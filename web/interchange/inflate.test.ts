@@ -1,7 +1,7 @@
 import { constants, deflateRawSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 import { huffmanTable, inflateCeiling, inflateErrors, inflateRaw } from "./inflate";
-import { BitWriter } from "./testFiles";
+import { BitWriter } from "../testing/wordFiles";
 
 function pseudoRandom(n: number, seed: number): Uint8Array {
   const out = new Uint8Array(n);

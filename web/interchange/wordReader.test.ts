@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { readCompoundFile } from "./compoundFile";
 import { cleanDocText, cp1252Char, readDocText } from "./docText";
 import { decodeXmlEntities, readDocxText } from "./docxText";
-import { buildCompoundFile, buildDoc, buildDocx, buildZip, docxParagraphs, type DocPiece } from "./testFiles";
+import { buildCompoundFile, buildDoc, buildDocx, buildZip, docxParagraphs, type DocPiece } from "../testing/wordFiles";
 import { readWordFile, readWordText, wordErrors } from "./wordReader";
 
 const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`./fixtures/${name}`, import.meta.url)));

@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { inflateErrors } from "./inflate";
-import { buildZip } from "./testFiles";
+import { buildZip } from "../testing/wordFiles";
 import { zipErrors, zipReadEntry } from "./zipReader";
 
 const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`./fixtures/${name}`, import.meta.url)));

@@ -1,10 +1,11 @@
 // Mutation fuzzing of the Word reader for the tests and the benchmark: damaged copies of real files must fail with
 // one of the reader's own texts, quickly, and never with anything else.
 import { readFileSync } from "node:fs";
-import { inflateErrors } from "./inflate";
-import { buildDoc, buildDocx, buildZip } from "./testFiles";
-import { readWordFile, wordErrors } from "./wordReader";
-import { zipErrors, zipReadEntry } from "./zipReader";
+import { inflateErrors } from "../interchange/inflate";
+import { buildDoc, buildDocx, buildZip } from "./wordFiles";
+import { seededRandom } from "./seededRandom";
+import { readWordFile, wordErrors } from "../interchange/wordReader";
+import { zipErrors, zipReadEntry } from "../interchange/zipReader";
 
 export interface Seed {
   name: string;
@@ -31,7 +32,7 @@ export function isReaderFailure(e: unknown): boolean {
 
 /** The committed fixtures and a few built files that reach the parts the fixtures do not. */
 export function fuzzSeeds(): Seed[] {
-  const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`./fixtures/${name}`, import.meta.url)));
+  const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`../interchange/fixtures/${name}`, import.meta.url)));
   const names = ["script.docx", "script-stored.docx", "rich.docx", "script.doc", "rich.doc", "english.doc", "zip-stream.zip", "python-stored.zip"];
   const richBody =
     '<w:p w:rsidR="00AB12CD"/><w:p><w:pPr><w:tabs><w:tab w:val="right" w:pos="9000"/></w:tabs></w:pPr><w:r><w:t>a&amp;&#x3042;</w:t>' +
@@ -46,17 +47,6 @@ export function fuzzSeeds(): Seed[] {
   ];
 }
 
-/** A small seeded generator (mulberry32), so that a run can be repeated. */
-function generator(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const interesting32 = [0, 1, 2, 4, 0x7f, 0x80, 0xff, 0x100, 0x1000, 0x7fff, 0xffff, 0x10000, 0x7fffffff, 0x80000000, 0xfffffffe, 0xffffffff];
 const xmlPieces = ["<w:p", "<w:p>", "<w:p/>", "</w:p>", "<w:t>", "</w:t>", "<w:t ", "<w:tab/>", "<w:br/>", "<w:rt>", "</w:rt>", "&", "&#", "&#x", ";", "&#x110000;", "&amp;", ">", "/>", "<w:body>", "\u0000"];
@@ -150,7 +140,7 @@ function mutate(seed: Seed, random: () => number): { bytes: Uint8Array; mutation
 
 /** Runs `count` damaged inputs through the reader. */
 export async function fuzzWordReader(count: number, seedNumber: number, seeds = fuzzSeeds()): Promise<FuzzReport> {
-  const random = generator(seedNumber);
+  const random = seededRandom(seedNumber);
   const outcomes = new Map<string, number>();
   const unexpected: FuzzReport["unexpected"] = [];
   let slowest: FuzzReport["slowest"] = { ms: -1, seed: "", mutation: "", bytes: new Uint8Array(0) };
