@@ -251,7 +251,12 @@ describe("Word files in the window", () => {
     const app = await openSample(d.env, await japaneseHome());
     const docx = join(freshDir(), "台本.docx");
     copyFileSync(join(fixtures, "script.docx"), docx);
-    const before = await app.execute<string>(`return document.querySelector(".qrl-app-shell .ProseMirror").textContent`);
+    // Lines far from the screen are drawn as empty boxes, so the script is compared by its lines and the drafts.
+    const script = () =>
+      app.execute<string>(
+        `return [document.querySelectorAll(".qrl-app-shell .ProseMirror > .pm-line").length, document.querySelector(".qrl-draft-switcher")?.textContent].join("|")`,
+      );
+    const before = await script();
     d.answer(docx);
     await app.invoke("plugin:menu|activate", { id: "importDraft" });
     await waitFor("refusal", () => d.questions().some((q) => q.type === "message"));
@@ -264,7 +269,7 @@ describe("Word files in the window", () => {
         message: "このファイルは稿ファイル（.qrldraft）ではないようです。",
       }),
     ]);
-    expect(await app.execute<string>(`return document.querySelector(".qrl-app-shell .ProseMirror").textContent`)).toBe(before);
+    expect(await script()).toBe(before);
     await windowTitle(app, "夏の終わりの駅 - Quorlin Writer");
   });
 });
