@@ -72,10 +72,10 @@ const typingScript = `
   })();
 `;
 
-/** In the page: switches to the view with the window key the view command listens to, and back. */
+/** In the page: switches to the view with the status bar's tab, and back. */
 const switchScript = `
   const [count, done] = [arguments[0], arguments[arguments.length - 1]];
-  const key = (code) => window.dispatchEvent(new KeyboardEvent("keydown", { key: code.slice(-1), code, ctrlKey: true, altKey: true, bubbles: true, cancelable: true }));
+  const key = (code) => document.querySelector('[role=tab][data-view="' + (code === "Digit3" ? "characterTable" : "body") + '"]').click();
   const micro = () => new Promise((r) => queueMicrotask(r));
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   (async () => {
@@ -116,7 +116,7 @@ async function measure(pages: number, columns: number): Promise<{ typing: Sample
     await waitFor("script", () => app.execute<boolean>(`return (document.querySelector(".ProseMirror")?.textContent ?? "").includes("台詞")`), 20_000);
     const sw = await app.executeAsync<{ to: Sample[]; back: Sample[]; error?: string }>(switchScript, SWITCHES);
     if (sw.error) throw new Error(sw.error);
-    await app.executeAsync(`const d = arguments[arguments.length - 1]; window.dispatchEvent(new KeyboardEvent("keydown", { key: "3", code: "Digit3", ctrlKey: true, altKey: true })); requestAnimationFrame(() => d(null));`);
+    await app.executeAsync(`const d = arguments[arguments.length - 1]; document.querySelector('[role=tab][data-view="characterTable"]').click(); requestAnimationFrame(() => d(null));`);
     const typing: Sample[] = [];
     for (let done = 0; done < KEYS; done += 50) {
       typing.push(...(await app.executeAsync<Sample[]>(typingScript, 50, Math.min(2, pages - 1))));
