@@ -18,7 +18,7 @@ import {
   startOverDamagedRecord,
   typeKillRestore,
 } from "../e2e/crash";
-import { Program, programPath, waitFor } from "../e2e/harness";
+import { Program, programPath } from "../e2e/harness";
 import { syntheticProject, syntheticScript } from "./fixtures";
 
 const TRIALS = Number(process.env.QRL_CRASH_TRIALS ?? 50);
@@ -57,7 +57,7 @@ async function typingRun(intervalMinutes: number): Promise<TypingSummary> {
   const home = await homeWithInterval(intervalMinutes);
   const app = await Program.launch({ dataHome: home });
   try {
-    await waitFor("editor", () => app.execute<boolean>("return !!window.__qrlEditorBench"));
+    await app.loadEditorBench();
     const call = <T,>(expression: string) =>
       app.executeAsync<T>(`const done = arguments[arguments.length - 1]; ${expression}.then(done, (e) => done(String(e)));`);
     await call("window.__qrlEditorBench.open(200)");
