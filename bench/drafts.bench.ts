@@ -8,7 +8,7 @@ import { type TypingSummary, summarize } from "../web/testing/editorBench";
 
 const PAGES = 200;
 const KEYS = 100;
-const RUNS = 5;
+const RUNS = Number(process.env.QRL_DRAFT_RUNS ?? 5);
 
 type Summary = { median: number; p99: number; max: number; n: number };
 const f = (s: Summary) => `median ${s.median.toFixed(2)} ms, p99 ${s.p99.toFixed(2)} ms (n ${s.n})`;
