@@ -2,6 +2,7 @@
 // the export key and anything else that opens them call these functions.
 import { useStore } from "zustand";
 import { createStore } from "zustand/vanilla";
+import { appStore } from "../../store";
 
 interface AppDialogsState {
   aboutOpen: boolean;
@@ -15,7 +16,10 @@ export const openAbout = (): void => appDialogs.setState({ aboutOpen: true });
 export const closeAbout = (): void => appDialogs.setState({ aboutOpen: false });
 export const openPreferences = (): void => appDialogs.setState({ preferencesOpen: true });
 export const closePreferences = (): void => appDialogs.setState({ preferencesOpen: false });
-export const openExport = (): void => appDialogs.setState({ exportOpen: true });
+/** Opens the export dialog, unless an export is still running. */
+export const openExport = (): void => {
+  if (!appStore.getState().exporting) appDialogs.setState({ exportOpen: true });
+};
 export const closeExport = (): void => appDialogs.setState({ exportOpen: false });
 
 export function useAppDialogs<T>(selector: (s: AppDialogsState) => T): T {

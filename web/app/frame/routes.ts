@@ -121,9 +121,7 @@ export function frameMenuCallbacks(routes: FrameRoutes, pastePlain: () => void):
     onZoomIn: zoom(1),
     onZoomOut: zoom(-1),
     onZoomReset: zoom(0),
-    onPrint: () => {
-      if (!appStore.getState().exporting) openExport();
-    },
+    onPrint: openExport,
     onAbout: openAbout,
     onFind: () => appStore.getState().setFind({ openSearch: true }),
     onProjectSettings: openProjectSettings,
