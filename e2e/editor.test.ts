@@ -196,6 +196,37 @@ describe("the editor in WebKitGTK", () => {
     expect(measuredBreaks(lines[0].units)).toEqual([23]);
   });
 
+  it("types at the start of a line of three columns without replacing its breaks or putting the selection back", async () => {
+    // Each key moves a character across every break after the caret. Putting WebKit's selection
+    // back after that forces a layout of the whole script before the frame.
+    await load([{ type: "action", text: filler(60, 0) }]);
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.typing(0, 0).then(() => done(null));`);
+    await app.execute(`
+      const line = document.querySelector(".qrl-prose .ProseMirror > .pm-line");
+      window.__breaksBefore = Array.from(line.querySelectorAll(".pm-col-break"));
+      window.__selectionSets = 0;
+      for (const m of ["collapse", "setBaseAndExtent", "addRange", "extend"]) {
+        const f = Selection.prototype[m];
+        Selection.prototype[m] = function (...a) { window.__selectionSets++; return f.apply(this, a); };
+      }`);
+    const keys = ["a", "b", "c"];
+    await app.actions([{ type: "key", id: "kb", actions: keys.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]) }]);
+    const after = await app.executeAsync<{ sets: number; same: boolean; count: number; offset: number; node: string }>(
+      `const done = arguments[arguments.length - 1];
+       requestAnimationFrame(() => requestAnimationFrame(() => {
+         const line = document.querySelector(".qrl-prose .ProseMirror > .pm-line");
+         const now = Array.from(line.querySelectorAll(".pm-col-break"));
+         const sel = getSelection();
+         done({ sets: window.__selectionSets, same: now.length === window.__breaksBefore.length && now.every((b, i) => b === window.__breaksBefore[i]),
+                count: now.length, offset: sel.anchorOffset, node: sel.anchorNode.nodeValue.slice(0, 4) });
+       }));`,
+    );
+    expect(after).toEqual({ sets: 0, same: true, count: 2, offset: 3, node: "abcあ" });
+    const { lines } = await app.execute<{ lines: MeasuredLine[] }>(measureScript);
+    const typed: Block = { type: "action", text: `abc${filler(60, 0)}` };
+    expect(measuredBreaks(lines[0].units)).toEqual(layoutOf(typed).breaks);
+  });
+
   it("colours the manuscript from the theme and sets punctuation upright", async () => {
     await load(script);
     // Show the first sheets (the paper grows to the left).

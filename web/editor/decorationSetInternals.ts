@@ -9,7 +9,9 @@
 // - `DecorationSet.empty` is the one empty set, and an empty set is never built any other way;
 // - `Decoration.copy(from, to)` gives the same decoration at other positions;
 // - the view reads a set only through `forChild(offset, node)` and `locals(node)`, asking every
-//   top-level line in turn.
+//   top-level line in turn;
+// - a text node's view keeps its node in `node`, its DOM text in `nodeDOM` and its state in `dirty`
+//   (3: node dirty), and its `update` writes changed text as a whole `nodeValue`.
 // The layout tests (layout.test.ts, decorations.dom.test.ts, layout.oracle.test.ts) compare the
 // sets built here with sets the toolkit builds itself; run them after an upgrade.
 
@@ -216,4 +218,66 @@ export function lineViewSet(set: DecorationSet): DecorationSet {
 export function forgetCompositionEnd(view: EditorView): void {
   const input = (view as unknown as { input?: { compositionEndedAt?: number } }).input;
   if (input) input.compositionEndedAt = -2e8;
+}
+
+interface TextDesc {
+  node: PMNode;
+  nodeDOM: Node;
+  dirty: number;
+  inParent(): boolean;
+  update(node: PMNode, outer: unknown, inner: unknown, view: EditorView): boolean;
+}
+
+const nodeDirty = 3;
+let textUpdatesPatched = false;
+
+function findTextDesc(desc: { children?: unknown[] } | undefined): TextDesc | null {
+  for (const child of (desc?.children ?? []) as (TextDesc & { children?: unknown[] })[]) {
+    if (child.node?.isText && child.nodeDOM?.nodeType === 3 && typeof child.inParent === "function") return child;
+    const found = findTextDesc(child);
+    if (found) return found;
+  }
+  return null;
+}
+
+/** Rewrites `dom`'s text to `next` by replacing only the part that differs. */
+export function editText(dom: CharacterData, next: string): void {
+  const current = dom.data;
+  const max = Math.min(current.length, next.length);
+  let start = 0;
+  while (start < max && current.charCodeAt(start) === next.charCodeAt(start)) start++;
+  let end = 0;
+  while (end < max - start && current.charCodeAt(current.length - 1 - end) === next.charCodeAt(next.length - 1 - end)) end++;
+  dom.replaceData(start, current.length - start - end, next.slice(start, next.length - end));
+}
+
+/**
+ * Makes the view change a text node's DOM by the part that differs instead of a whole new
+ * `nodeValue`. Typing in a line moves a character across each of its column breaks, so the text
+ * after the caret is rewritten on every key; a whole new value puts WebKit's selection at the start
+ * of the node, and putting it back forces a layout of the whole script before the frame. Answers
+ * whether the patch is in place (false while the view shows no text yet).
+ */
+export function patchTextUpdates(view: EditorView): boolean {
+  if (textUpdatesPatched) return true;
+  const desc = findTextDesc((view as unknown as { docView?: { children?: unknown[] } }).docView);
+  if (!desc) return false;
+  const proto = Object.getPrototypeOf(desc) as TextDesc;
+  const update = proto.update;
+  proto.update = function (this: TextDesc, node, outer, inner, v) {
+    const dom = this.nodeDOM as CharacterData;
+    // The same conditions under which the toolkit's own update keeps this DOM node.
+    if (
+      node.isText &&
+      this.dirty !== nodeDirty &&
+      (this.dirty === 0 || this.inParent()) &&
+      node.sameMarkup(this.node) &&
+      dom.data !== node.text
+    ) {
+      editText(dom, node.text as string);
+    }
+    return update.call(this, node, outer, inner, v);
+  };
+  textUpdatesPatched = true;
+  return true;
 }

@@ -203,10 +203,13 @@ function structuralDecorations(p: LinePlacement, vp: LineRange | null, dom: Map<
     out.push(widget(dom, m.at, -1, m.key, { kind: "midBreak" }));
     splits.add(m.at);
   }
-  for (const b of p.breaks) {
+  // Keyed by their order in the line, not their offset: typing moves a line's breaks along its text,
+  // and a key that changed with them would make the toolkit replace every break element after the
+  // caret, which costs WebKit a layout of the whole script.
+  p.breaks.forEach((b, k) => {
     const at = contentStart + b;
-    if (!splits.has(at)) out.push(widget(dom, at, -1, `cb-${contentStart}-${b}`, { kind: "colBreak" }));
-  }
+    if (!splits.has(at)) out.push(widget(dom, at, -1, `cb-${contentStart}-${k}`, { kind: "colBreak" }));
+  });
   if (node.type.name === "dialog") {
     const name = node.child(0);
     const speech = node.child(1);

@@ -8,6 +8,7 @@ import type { BlockType, FormatMark } from "../model/body";
 import { allSuffixes } from "../model/records";
 import type { AppStore } from "../store";
 import { scrollCaretIntoView } from "./caretGeometry";
+import { patchTextUpdates } from "./decorationSetInternals";
 import { copyWholeLine, handlePaste, pastePlainText } from "./clipboard";
 import {
   clearColorCommand,
@@ -279,6 +280,7 @@ export class ScriptEditor implements EditorHandle {
     const view = this.view;
     if (!view) return;
     const before = view.state.doc;
+    patchTextUpdates(view);
     view.updateState(view.state.apply(tr));
     if (view.state.doc !== before) {
       this.callbacks().onChange(bodyText(view.state.doc));
