@@ -174,6 +174,35 @@ describe("the editor in WebKitGTK", () => {
     }
   });
 
+  it("places the last sheets anew after lines are added on the first, whether the writer pauses or scrolls there at once", async () => {
+    const long = Array.from({ length: 8 }, () => script).flat();
+    for (const pause of [false, true]) {
+      await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.load(arguments[0]).then(() => done(null));`, encodeBody(long));
+      // Three new lines after the first scene heading push every later page on by some columns.
+      await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.typing(0, 1).then(() => done(null));`);
+      const enter = { type: "keyDown", value: "\uE007" };
+      await app.actions([{ type: "key", id: "kb", actions: [enter, { type: "keyUp", value: "\uE007" }, enter, { type: "keyUp", value: "\uE007" }, enter, { type: "keyUp", value: "\uE007" }] }]);
+      if (pause) await new Promise((r) => setTimeout(r, 1500));
+      await app.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         document.querySelector(".qrl-editor-screen").scrollLeft = 0;
+         requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(null))));`,
+      );
+      const blocks: Block[] = [long[0], { type: "action", text: "" }, { type: "action", text: "" }, { type: "action", text: "" }, ...long.slice(1)];
+      const { width, lines } = await app.execute<{ width: number; lines: MeasuredLine[] }>(measureScript);
+      expect(lines).toHaveLength(blocks.length);
+      const columnX = expectedColumnX(blocks, width);
+      const drawn = lines.flatMap((l, i) => (l.empty || i < blocks.length / 2 ? [] : [i]));
+      expect(drawn).toContain(blocks.length - 1);
+      for (const i of drawn) {
+        const starts = [0, ...layoutOf(blocks[i]).breaks];
+        starts.forEach((offset, k) => {
+          expect(Math.abs(lines[i].units[offset][0] - columnX[i][k]), `line ${i} column ${k} (pause ${pause})`).toBeLessThan(3);
+        });
+      }
+    }
+  });
+
   it("starts text at the cells of its line type", async () => {
     const { lines } = await load(script);
     const cell = (i: number, offset = 0) => Math.round(lines[i].units[offset][1] / 16);

@@ -36,6 +36,17 @@ export interface LayoutState {
   vp: LineRange | null;
   /** Widget elements by key, kept for the life of the state. */
   dom: Map<string, HTMLElement>;
+  /**
+   * Lines outside the viewport range whose page placement changed and whose decorations still show
+   * the old one, ascending. They are brought up to date by "flush" (a few at a time, while the writer
+   * pauses) and before the viewport moves, so an edit costs what the screen shows.
+   */
+  readonly stale: readonly number[];
+}
+
+/** Meta of the "decorations" plugin: brings up to `count` stale lines up to date, nearest first. */
+export interface FlushMeta {
+  flush: number;
 }
 
 export const decorationsKey = new PluginKey<LayoutState>("decorations");
@@ -324,6 +335,8 @@ function sameRange(a: LineRange | null, b: LineRange | null): boolean {
 }
 
 function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): LayoutState {
+  // Lines about to be shown must be placed as they are now.
+  if (prev.stale.length) prev = flushStale(prev, doc, prev.stale.length);
   const old = prev.vp;
   const leaving: number[] = [];
   const add: Decoration[] = [];
@@ -345,7 +358,7 @@ function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): Layout
   }
   let set = withoutMarked(withSizes(prev.set, sizes), doc, leaving, "cosmetic");
   if (add.length) set = set.add(doc, add);
-  return new LayoutStateImpl(set, doc, range, prev.dom);
+  return new LayoutStateImpl(set, doc, range, prev.dom, prev.stale);
 }
 
 // Whether line `i` of structure `a` and line `j` of structure `b` (the same node) are placed alike:
@@ -425,24 +438,48 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
   if (to > from) set = withoutInLines(set, [[from, to]]);
   set = set.map(tr.mapping, doc);
   const lines = linesToRebuild(oldDoc, doc, c, lastNew, withNext, prev.vp, vp);
-  if (lines.length) {
-    const ranges: [number, number][] = [];
-    const groups: LineGroup[] = [];
-    // `lines` is ascending: walk the offsets forward once.
-    let index = 0;
-    let offset = 0;
-    for (const i of lines) {
-      for (; index < i; index++) offset += doc.child(index).nodeSize;
-      const node = doc.child(i);
-      ranges.push([offset, offset + node.nodeSize]);
-      const decos: Decoration[] = [];
-      lineDecorations(doc, i, offset, vp, dom, decos);
-      groups.push({ node, offset, decos });
-    }
-    set = withoutInLines(set, ranges);
-    set = addLines(set, doc, groups);
+  // The changed lines, the line after them when its decorations were dropped, and lines in the
+  // viewport range are rebuilt now; other lines placed anew wait (see `stale`).
+  const now: number[] = [];
+  const later = new Set<number>();
+  const boundary = withNext ? lastNew + 1 : lastNew;
+  for (const i of lines) {
+    if (i <= boundary || inRange(vp, i)) now.push(i);
+    else later.add(i);
   }
-  return new LayoutStateImpl(set, doc, vp, dom);
+  for (const i of prev.stale) {
+    if (i < c) later.add(i);
+    else if (i > lastOld) later.add(i + delta);
+  }
+  for (const i of now) later.delete(i);
+  set = rebuildLines(set, doc, now, vp, dom);
+  return new LayoutStateImpl(set, doc, vp, dom, [...later].sort((a, b) => a - b));
+}
+
+/** The set with the decorations of `lines` (ascending line indices) built anew. */
+function rebuildLines(set: DecorationSet, doc: PMNode, lines: readonly number[], vp: LineRange | null, dom: Map<string, HTMLElement>): DecorationSet {
+  if (!lines.length) return set;
+  const ranges: [number, number][] = [];
+  const groups: LineGroup[] = [];
+  // `lines` is ascending: walk the offsets forward once.
+  let index = 0;
+  let offset = 0;
+  for (const i of lines) {
+    for (; index < i; index++) offset += doc.child(index).nodeSize;
+    const node = doc.child(i);
+    ranges.push([offset, offset + node.nodeSize]);
+    const decos: Decoration[] = [];
+    lineDecorations(doc, i, offset, vp, dom, decos);
+    groups.push({ node, offset, decos });
+  }
+  return addLines(withoutInLines(set, ranges), doc, groups);
+}
+
+/** Brings the first `count` stale lines up to date. */
+function flushStale(prev: LayoutState, doc: PMNode, count: number): LayoutState {
+  const take = prev.stale.slice(0, count);
+  const set = rebuildLines(prev.set, doc, take, prev.vp, prev.dom);
+  return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.slice(take.length));
 }
 
 // The signature is made only when asked for: the update itself compares page structures.
@@ -452,6 +489,7 @@ class LayoutStateImpl implements LayoutState {
     private doc: PMNode,
     public vp: LineRange | null,
     public dom: Map<string, HTMLElement>,
+    public readonly stale: readonly number[] = [],
   ) {}
   get sig(): string {
     return layoutSignature(this.doc);
@@ -468,9 +506,13 @@ export function decorationsPlugin(): Plugin<LayoutState> {
         return new LayoutStateImpl(buildDecorations(state.doc, null, dom), state.doc, null, dom);
       },
       apply: (tr, prev) => {
-        const meta = tr.getMeta(decorationsKey) as LineRange | "rebuild" | undefined;
+        const meta = tr.getMeta(decorationsKey) as LineRange | FlushMeta | "rebuild" | undefined;
         if (meta === "rebuild") {
           return new LayoutStateImpl(buildDecorations(tr.doc, prev.vp, prev.dom), tr.doc, prev.vp, prev.dom);
+        }
+        if (meta && "flush" in meta) {
+          const flushed = tr.docChanged ? applyDocChange(tr, prev, prev.vp) : prev;
+          return flushed.stale.length ? flushStale(flushed, tr.doc, meta.flush) : flushed;
         }
         const range = meta && typeof meta === "object" ? { lo: meta.lo, hi: meta.hi } : null;
         if (!tr.docChanged) {

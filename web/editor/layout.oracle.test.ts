@@ -6,7 +6,7 @@ import { joinBackward, joinForward } from "prosemirror-commands";
 import { redo, undo } from "prosemirror-history";
 import type { Node as PMNode } from "prosemirror-model";
 import { type Command, type EditorState, TextSelection } from "prosemirror-state";
-import type { Decoration, DecorationSet } from "prosemirror-view";
+import { type Decoration, DecorationSet } from "prosemirror-view";
 import { describe, expect, it } from "vitest";
 import { type BlockType, numberScenes, type SceneVariant } from "../model/body";
 import {
@@ -96,6 +96,7 @@ function step(r: Random, state: EditorState): EditorState {
     const lo = r.int(state.doc.childCount);
     return state.apply(state.tr.setMeta(decorationsKey, { lo, hi: lo + r.int(60) }));
   }
+  if (op < 8) return state.apply(state.tr.setMeta(decorationsKey, { flush: 1 + r.int(200) }));
   if (op < 10) return runCommand(state, r.rnd() < 0.7 ? undo : redo);
   state = randomSelection(r, state);
   if (op < 45) return state.apply(state.tr.insertText(r.text(6) || "あ"));
@@ -180,10 +181,31 @@ function referenceDerived(doc: PMNode, pages: ReturnType<typeof packPages>) {
   };
 }
 
-function checkAgainstRebuild(state: EditorState) {
+/** The decorations of lines `lo` to `hi`: a widget where the next line starts is the next line's. */
+function linesDump(set: DecorationSet, doc: PMNode, lo: number, hi: number): string[] {
+  let from = 0;
+  for (let i = 0; i < lo; i++) from += doc.child(i).nodeSize;
+  let to = from;
+  for (let i = lo; i <= hi; i++) to += doc.child(i).nodeSize;
+  const inside = set.find(from, to).filter((d) => d.from >= from && d.to <= to && !(d.from === to && d.to === to));
+  return dumpDecorations(DecorationSet.create(doc, inside));
+}
+
+function checkAgainstRebuild(unflushed: EditorState) {
+  const fresh = schema.nodeFromJSON(unflushed.doc.toJSON());
+  const pending = decorationsKey.getState(unflushed)!;
+  // What the screen shows is exact at once; lines beyond it may wait to be placed anew.
+  if (pending.vp && pending.vp.lo < unflushed.doc.childCount) {
+    const lo = pending.vp.lo;
+    const hi = Math.min(pending.vp.hi, unflushed.doc.childCount - 1);
+    const full = buildDecorations(fresh, pending.vp, new Map());
+    expect(linesDump(pending.set, unflushed.doc, lo, hi)).toEqual(linesDump(full, fresh, lo, hi));
+    for (const i of pending.stale) expect(i < lo || i > hi, `stale line ${i} on screen`).toBe(true);
+  }
+  const state = pending.stale.length ? unflushed.apply(unflushed.tr.setMeta(decorationsKey, { flush: Infinity })) : unflushed;
   const layout = decorationsKey.getState(state)!;
+  expect(layout.stale).toEqual([]);
   checkStructure(layout.set, state.doc);
-  const fresh = schema.nodeFromJSON(state.doc.toJSON());
   expect(dumpDecorations(layout.set)).toEqual(dumpDecorations(buildDecorations(fresh, layout.vp, new Map())));
   expect(deriveDocument(state.doc)).toEqual(deriveDocument(fresh));
   // Pages packed again only after the edit equal a packing of every line.

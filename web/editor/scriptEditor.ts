@@ -22,7 +22,7 @@ import {
 } from "./commands";
 import { compositionState } from "./composition";
 import { bodyText } from "./bodyText";
-import { decorationsKey, type LineRange } from "./decorations";
+import { decorationsKey, type FlushMeta, type LineRange } from "./decorations";
 import { deriveDocument, derivedSignature } from "../manuscript/derived";
 import { hideDrawnCaret, updateDrawnCaret } from "./drawnCaret";
 import { contextsEqual, markAtCaret, readEditorContext, type EditorContext } from "./editorContext";
@@ -102,6 +102,10 @@ export function selectionLines(state: EditorState): DecorationSet {
   return DecorationSet.create(state.doc, decos);
 }
 
+/** Quiet time after an edit before the pages beyond the screen are placed anew, and lines per task. */
+const flushPauseMs = 150;
+const flushLines = 120;
+
 export class ScriptEditor implements EditorHandle {
   /** The editor view while mounted. */
   view: EditorView | null = null;
@@ -122,6 +126,7 @@ export class ScriptEditor implements EditorHandle {
   private lastPages: { first: number; last: number } | null = null;
   private viewportFrame = 0;
   private caretFrame = 0;
+  private flushTimer = 0;
   private wantScroll = false;
   private readonly bar: HTMLSpanElement;
   private sceneMenu: ReturnType<typeof connectSceneMenu> | null = null;
@@ -263,6 +268,8 @@ export class ScriptEditor implements EditorHandle {
   destroy(): void {
     while (this.teardown.length) this.teardown.pop()!();
     if (this.viewportFrame) cancelAnimationFrame(this.viewportFrame);
+    if (this.flushTimer) clearTimeout(this.flushTimer);
+    this.flushTimer = 0;
     if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
     if (this.revealFrame) cancelAnimationFrame(this.revealFrame);
     this.revealFrame = 0;
@@ -286,6 +293,9 @@ export class ScriptEditor implements EditorHandle {
       this.callbacks().onChange(bodyText(view.state.doc));
       this.publishDerived();
       this.scheduleViewport();
+      this.scheduleFlush(flushPauseMs);
+    } else if ((tr.getMeta(decorationsKey) as Partial<FlushMeta> | undefined)?.flush) {
+      this.scheduleFlush(0);
     }
     this.reportContext();
     this.reportSearch();
@@ -355,6 +365,26 @@ export class ScriptEditor implements EditorHandle {
       }
       updateDrawnCaret(view, container, this.bar, decorationsKey.getState(view.state)?.set);
     });
+  }
+
+  /**
+   * Places the pages beyond the screen anew after an edit moved them: a few lines per task once the
+   * writer pauses, so a key costs only what the screen shows.
+   */
+  private scheduleFlush(delay: number): void {
+    const view = this.view;
+    if (!view || !decorationsKey.getState(view.state)?.stale.length) return;
+    if (this.flushTimer) clearTimeout(this.flushTimer);
+    this.flushTimer = window.setTimeout(() => {
+      this.flushTimer = 0;
+      const v = this.view;
+      if (!v) return;
+      if (compositionState.composing) {
+        this.scheduleFlush(flushPauseMs);
+        return;
+      }
+      v.dispatch(v.state.tr.setMeta(decorationsKey, { flush: flushLines } satisfies FlushMeta));
+    }, delay);
   }
 
   /** Asks the page layout to rebuild every line's decorations (after a composition settles). */

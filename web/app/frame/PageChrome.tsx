@@ -106,8 +106,9 @@ export const PageChrome = memo(function PageChrome({ text }: { text?: string }) 
       {Array.from({ length: derived.pageCount }, (_, i) => (
         <PageFurniture key={i} index={i} labels={derived.pageSceneLabels[i] ?? ""} title={title} />
       ))}
-      {derived.scenes.map((scene) => (
-        <SceneBox key={scene.blockIndex} scene={scene} live={live} />
+      {/* Keyed by order: keys made of line numbers would change for every scene after an added line. */}
+      {derived.scenes.map((scene, i) => (
+        <SceneBox key={i} scene={scene} live={live} />
       ))}
     </div>
   );

@@ -37,7 +37,9 @@ export function ScenesSection({ mode, onJump, collapsed, onToggle, style, sectio
           {list.map((scene, i) => {
             const focused = mode === "graph" && focus?.kind === "scene" && focus.sceneIndex === i;
             return (
-              <li key={`${scene.blockIndex}`}>
+              // Keyed by the scene's place in the list: a line added before a scene shifts the line
+              // numbers of all later ones, and keys made of them would redraw the whole list.
+              <li key={i}>
                 <button
                   type="button"
                   className={`${rowClass} ${focused ? "border-sky-500 bg-slate-200 font-semibold" : "border-transparent"}`}
