@@ -37,7 +37,7 @@ export interface LayoutState {
   /** Widget elements by key, kept for the life of the state. */
   dom: Map<string, HTMLElement>;
   /**
-   * Lines outside the viewport range whose page placement changed and whose decorations still show
+   * Lines after the viewport range whose page placement changed and whose decorations still show
    * the old one, ascending. They are brought up to date by "flush" (a few at a time, while the writer
    * pauses) and before the viewport moves, so an edit costs what the screen shows.
    */
@@ -335,8 +335,8 @@ function sameRange(a: LineRange | null, b: LineRange | null): boolean {
 }
 
 function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): LayoutState {
-  // Lines about to be shown must be placed as they are now.
-  if (prev.stale.length) prev = flushStale(prev, doc, prev.stale.length);
+  // Lines about to be shown, and those before them, must be placed as they are now.
+  if (prev.stale.length) prev = flushStale(prev, doc, prev.stale.filter((i) => i <= range.hi).length);
   const old = prev.vp;
   const leaving: number[] = [];
   const add: Decoration[] = [];
@@ -438,22 +438,25 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
   if (to > from) set = withoutInLines(set, [[from, to]]);
   set = set.map(tr.mapping, doc);
   const lines = linesToRebuild(oldDoc, doc, c, lastNew, withNext, prev.vp, vp);
-  // The changed lines, the line after them when its decorations were dropped, and lines in the
-  // viewport range are rebuilt now; other lines placed anew wait (see `stale`).
-  const now: number[] = [];
-  const later = new Set<number>();
-  const boundary = withNext ? lastNew + 1 : lastNew;
+  // Lines up to the end of the viewport range decide where the screen's lines stand and are rebuilt
+  // now, as are the changed lines and the line after them when its decorations were dropped; lines
+  // placed anew beyond the range wait (see `stale`).
+  const limit = Math.max(vp ? vp.hi : Infinity, withNext ? lastNew + 1 : lastNew);
+  const now = new Set<number>();
+  const later: number[] = [];
   for (const i of lines) {
-    if (i <= boundary || inRange(vp, i)) now.push(i);
-    else later.add(i);
+    if (i <= limit) now.add(i);
+    else later.push(i);
   }
   for (const i of prev.stale) {
-    if (i < c) later.add(i);
-    else if (i > lastOld) later.add(i + delta);
+    const j = i < c ? i : i > lastOld ? i + delta : -1;
+    if (j < 0) continue;
+    if (j <= limit) now.add(j);
+    else later.push(j);
   }
-  for (const i of now) later.delete(i);
-  set = rebuildLines(set, doc, now, vp, dom);
-  return new LayoutStateImpl(set, doc, vp, dom, [...later].sort((a, b) => a - b));
+  set = rebuildLines(set, doc, [...now].sort((a, b) => a - b), vp, dom);
+  const stale = [...new Set(later)].filter((i) => !now.has(i)).sort((a, b) => a - b);
+  return new LayoutStateImpl(set, doc, vp, dom, stale);
 }
 
 /** The set with the decorations of `lines` (ascending line indices) built anew. */

@@ -194,13 +194,13 @@ function linesDump(set: DecorationSet, doc: PMNode, lo: number, hi: number): str
 function checkAgainstRebuild(unflushed: EditorState) {
   const fresh = schema.nodeFromJSON(unflushed.doc.toJSON());
   const pending = decorationsKey.getState(unflushed)!;
-  // What the screen shows is exact at once; lines beyond it may wait to be placed anew.
+  // What the screen shows is exact at once; lines after it may wait to be placed anew.
   if (pending.vp && pending.vp.lo < unflushed.doc.childCount) {
-    const lo = pending.vp.lo;
     const hi = Math.min(pending.vp.hi, unflushed.doc.childCount - 1);
     const full = buildDecorations(fresh, pending.vp, new Map());
-    expect(linesDump(pending.set, unflushed.doc, lo, hi)).toEqual(linesDump(full, fresh, lo, hi));
-    for (const i of pending.stale) expect(i < lo || i > hi, `stale line ${i} on screen`).toBe(true);
+    // Lines before the screen decide where its lines stand, so they too are exact.
+    expect(linesDump(pending.set, unflushed.doc, 0, hi)).toEqual(linesDump(full, fresh, 0, hi));
+    for (const i of pending.stale) expect(i > hi, `stale line ${i} at or before the screen`).toBe(true);
   }
   const state = pending.stale.length ? unflushed.apply(unflushed.tr.setMeta(decorationsKey, { flush: Infinity })) : unflushed;
   const layout = decorationsKey.getState(state)!;
