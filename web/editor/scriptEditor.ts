@@ -52,6 +52,7 @@ import { replaceAllTr, replaceCurrentTr, searchKey, searchPlugin, searchReport, 
 import { compositionRules, ImeRepair } from "./imeRepair";
 import { verticalKeymap } from "./verticalCaret";
 import { viewportPages } from "../manuscript/viewport";
+import { markOpen } from "../lib/openTiming";
 import { visibleSpan } from "./visibleSpan";
 
 /** The find state reported to the find bar. */
@@ -122,6 +123,8 @@ export class ScriptEditor implements EditorHandle {
   private viewportFrame = 0;
   private caretFrame = 0;
   private wantScroll = false;
+  /** A new script was set and its first layout is not yet read. */
+  private openPending = false;
   private readonly bar: HTMLSpanElement;
   private sceneMenu: ReturnType<typeof connectSceneMenu> | null = null;
   private readonly teardown: Array<() => void> = [];
@@ -351,6 +354,11 @@ export class ScriptEditor implements EditorHandle {
         this.wantScroll = false;
         scrollCaretIntoView(view, this.screen, Math.max(this.lastCompositionEnd, compositionState.lastEnd));
       }
+      if (this.openPending) {
+        // Scrolling to the caret has read the layout of the new script.
+        this.openPending = false;
+        markOpen("laidOut");
+      }
       updateDrawnCaret(view, container, this.bar, decorationsKey.getState(view.state)?.set);
     });
   }
@@ -414,8 +422,10 @@ export class ScriptEditor implements EditorHandle {
     this.reportContext();
     this.publishDerived();
     this.updateWidth();
+    markOpen("built");
     this.scheduleViewport();
     // A script opens at its first page, where the caret is.
+    this.openPending = true;
     this.scheduleCaretWork(true);
   }
 

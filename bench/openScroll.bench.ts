@@ -1,0 +1,311 @@
+// Opening a long script and turning the wheel through one, in the real program as a writer does it:
+// Control+O with the file dialog answering a project file, real X key and wheel events (xdotool),
+// the split of the open from the page's own marks, and the frames drawn while the pages run past.
+// Figures only; a measurement that cannot be trusted (nothing drawn, keys lost, the view not moving)
+// fails the run.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { expect, it } from "vitest";
+import { artifactsDir, freshDir, Program, programPath, scriptedDialogs, waitFor } from "../e2e/harness";
+import { emptyDraftContent, newDraft, serializeProject } from "../web/model/project";
+import { sampleScript } from "../web/testing/editorBench";
+
+const OPEN_PAGES = 339;
+const SCROLL_PAGES = 200;
+const short = process.env.QRL_BENCH_SHORT === "1";
+const OPEN_RUNS = Number(process.env.QRL_OPEN_RUNS ?? (short ? 2 : 5));
+/** Wheel clicks per scroll run: the full count runs through the whole script. */
+const CLICKS = Number(process.env.QRL_SCROLL_CLICKS ?? (short ? 400 : 1400));
+const SCROLL_RUNS = Number(process.env.QRL_SCROLL_RUNS ?? (short ? 1 : 2));
+/** Pause between wheel clicks: a quick, steady turn. */
+const CLICK_DELAY_MS = 8;
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+function quantile(xs: number[], q: number): number {
+  const s = xs.slice().sort((a, b) => a - b);
+  if (!s.length) return NaN;
+  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
+}
+const median = (xs: number[]) => quantile(xs, 0.5);
+const ms = (x: number) => `${x.toFixed(0)} ms`;
+
+function projectFile(pages: number): string {
+  const draft = newDraft({ ...emptyDraftContent(), body: sampleScript(pages) }, "初稿");
+  const file = join(freshDir("qrl-open-"), `長編${pages}.qrlproj`);
+  writeFileSync(file, serializeProject({ title: `長編${pages}`, author: "", drafts: [draft], activeId: draft.id, snippets: [] }));
+  return file;
+}
+
+function windowId(): string {
+  const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "Quorlin Writer"], { encoding: "utf8" });
+  return ids.trim().split("\n").at(-1)!;
+}
+
+function xdo(...args: string[]): void {
+  execFileSync("xdotool", args);
+}
+
+/** Where the page's top left stands on the X screen (the window's origin and its menu bar). */
+async function pageOrigin(app: Program): Promise<{ x: number; y: number }> {
+  const geo = execFileSync("xdotool", ["getwindowgeometry", "--shell", windowId()], { encoding: "utf8" });
+  const val = (k: string) => Number(new RegExp(`^${k}=(-?\\d+)`, "m").exec(geo)?.[1] ?? 0);
+  const inner = await app.execute<{ dy: number; dx: number }>("return { dy: window.outerHeight - window.innerHeight, dx: window.outerWidth - window.innerWidth };");
+  return { x: val("X") + inner.dx, y: val("Y") + inner.dy };
+}
+
+/** Share of dark pixels in a rectangle of the X screen (what the server really shows). */
+function inkShare(rect: { x: number; y: number; w: number; h: number }, save?: string): number {
+  const geometry = `${Math.round(rect.w)}x${Math.round(rect.h)}+${Math.round(rect.x)}+${Math.round(rect.y)}`;
+  const ppm = execFileSync("import", ["-window", "root", "-crop", geometry, "ppm:-"], { maxBuffer: 64 << 20 });
+  if (save) {
+    mkdirSync(artifactsDir, { recursive: true });
+    execFileSync("import", ["-window", "root", join(artifactsDir, save)]);
+  }
+  // P6 header: magic, width, height, max value, each followed by white space.
+  let pos = 0;
+  const fields: string[] = [];
+  while (fields.length < 4) {
+    while (/\s/.test(String.fromCharCode(ppm[pos]))) pos++;
+    let f = "";
+    while (!/\s/.test(String.fromCharCode(ppm[pos]))) f += String.fromCharCode(ppm[pos++]);
+    fields.push(f);
+  }
+  pos++;
+  const [w, h] = [Number(fields[1]), Number(fields[2])];
+  let dark = 0;
+  for (let i = 0; i < w * h; i++) {
+    const p = pos + i * 3;
+    if (ppm[p] + ppm[p + 1] + ppm[p + 2] < 3 * 110) dark++;
+  }
+  return dark / (w * h);
+}
+
+// Installed before the file is chosen: watches each frame for page 1 drawn with its text on screen,
+// and times every typed key from its input to the frame that shows it (as wall-clock times, so the
+// driver's sending times compare).
+const watchScript = `
+  const expected = arguments[0];
+  const now = () => performance.timeOrigin + performance.now();
+  const w = { firstText: null, keys: [] };
+  window.__qrlOpenWatch = w;
+  performance.clearMarks();
+  const afterPaint = (f) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => f(now()); c.port2.postMessage(0); });
+  const tick = () => {
+    const screen = document.querySelector(".qrl-editor-screen");
+    const line = document.querySelector(".qrl-prose .ProseMirror > .pm-line");
+    if (screen && line && !line.classList.contains("pm-line--placeholder") && line.textContent.includes(expected)) {
+      const s = screen.getBoundingClientRect();
+      const r = line.getBoundingClientRect();
+      if (r.width > 0 && r.right > s.left && r.left < s.right && r.bottom > s.top && r.top < s.bottom) {
+        afterPaint((t) => { w.firstText = t; w.lineRect = { x: r.left, y: r.top, w: r.width, h: r.height }; });
+        return;
+      }
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  document.addEventListener("input", (e) => {
+    const k = { input: now(), paint: 0, data: e.data };
+    w.keys.push(k);
+    afterPaint((t) => { k.paint = t; });
+  }, true);
+  return true;
+`;
+
+interface OpenRun {
+  split: Record<string, number>;
+  firstPaint: number;
+  usable: number;
+  threshold: number;
+  steadyMedian: number;
+  ink: number;
+}
+
+/** Opens the script once in a fresh program and answers the times from the file chosen. */
+async function openOnce(file: string, firstText: string, shot?: string): Promise<OpenRun> {
+  const dialogs = scriptedDialogs();
+  const app = await Program.launch({ env: dialogs.env });
+  try {
+    await waitFor("frame", () => app.execute<boolean>(`return !!document.querySelector(".qrl-app-shell .ProseMirror")`));
+    await app.execute(`document.querySelector(".qrl-prose .ProseMirror").focus();`);
+    await app.execute(watchScript, firstText);
+    dialogs.answer(file);
+    xdo("windowfocus", "--sync", windowId());
+    xdo("key", "--clearmodifiers", "ctrl+o");
+    await waitFor("page 1 drawn with its text", () => app.execute<boolean>("return !!window.__qrlOpenWatch.firstText"), 30_000);
+    // Keys from the moment page 1 shows, until they land in the time a key takes once things settle.
+    const sent: number[] = [];
+    for (let i = 0; i < 30; i++) {
+      sent.push(Date.now());
+      xdo("key", "a");
+      await sleep(60);
+    }
+    await sleep(2000);
+    const steadySent: number[] = [];
+    for (let i = 0; i < 20; i++) {
+      steadySent.push(Date.now());
+      xdo("key", "a");
+      await sleep(120);
+    }
+    await sleep(500);
+    const w = await app.execute<{
+      firstText: number;
+      lineRect: { x: number; y: number; w: number; h: number };
+      keys: Array<{ input: number; paint: number; data: string }>;
+      marks: Record<string, number>;
+      typed: string;
+    }>(`const w = window.__qrlOpenWatch;
+        const marks = {};
+        for (const m of performance.getEntriesByType("mark")) if (m.name.startsWith("qrl-open-")) marks[m.name.slice(9)] = performance.timeOrigin + m.startTime;
+        const first = document.querySelector(".qrl-prose .ProseMirror > .pm-line");
+        return { ...w, marks, typed: first ? first.textContent.slice(0, 60) : "" };`);
+    const all = [...sent, ...steadySent];
+    if (w.keys.length !== all.length || w.keys.some((k) => !k.paint)) {
+      throw new Error(`keys lost: ${all.length} sent, ${w.keys.length} reached the page`);
+    }
+    if (!w.typed.startsWith("a".repeat(all.length))) throw new Error(`typed keys did not land at the start of page 1: ${w.typed}`);
+    const lat = w.keys.map((k, i) => k.paint - all[i]);
+    const steadyMedian = median(lat.slice(sent.length));
+    // A key is typed at normal speed when it shows within twice the settled median.
+    const threshold = Math.max(2 * steadyMedian, steadyMedian + 16);
+    let from = sent.length;
+    while (from > 0 && lat[from - 1] <= threshold) from--;
+    if (from === sent.length) throw new Error(`typing never settled after opening: ${lat.map((x) => x.toFixed(0)).join(" ")}`);
+    const chosen = w.marks.chosen;
+    if (!chosen) throw new Error(`no open marks: ${JSON.stringify(w.marks)}`);
+    const split: Record<string, number> = {};
+    for (const k of ["read", "parsed", "built", "laidOut"]) split[k] = (w.marks[k] ?? NaN) - chosen;
+    // What the X server shows of page 1's first line: ink, not a white window.
+    const origin = await pageOrigin(app);
+    // Read again: the screen may have moved a little since the first frame.
+    const r = await app.execute<{ x: number; y: number; w: number; h: number }>(
+      `const b = document.querySelector(".qrl-prose .ProseMirror > .pm-line").getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height };`,
+    );
+    const ink = inkShare({ x: origin.x + r.x, y: origin.y + r.y, w: Math.max(8, r.w), h: Math.min(r.h, 600) }, shot);
+    return {
+      split,
+      firstPaint: w.firstText - chosen,
+      usable: w.keys[from].paint - chosen,
+      threshold,
+      steadyMedian,
+      ink,
+    };
+  } finally {
+    await app.close();
+  }
+}
+
+interface ScrollRun {
+  frames: number[];
+  pagesMoved: number;
+  blankSamples: number;
+  samples: number;
+  seconds: number;
+}
+
+// Records every frame while the wheel turns, and now and then whether the middle of the screen shows
+// a line drawn empty (a blank page).
+const scrollRecorder = `
+  const screen = document.querySelector(".qrl-editor-screen");
+  const r = { times: [], start: screen.scrollWidth - screen.clientWidth - screen.scrollLeft, blank: 0, samples: 0, lastScroll: 0, firstScroll: 0, stop: false };
+  window.__qrlScroll = r;
+  screen.addEventListener("scroll", () => { const t = performance.now(); if (!r.firstScroll) r.firstScroll = t; r.lastScroll = t; }, { passive: true });
+  const b = screen.getBoundingClientRect();
+  let n = 0;
+  const frame = (t) => {
+    r.times.push(t);
+    if (++n % 8 === 0 && r.firstScroll) {
+      r.samples++;
+      const line = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 3)?.closest(".pm-line");
+      if (line && line.classList.contains("pm-line--placeholder")) r.blank++;
+    }
+    if (!r.stop) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  return true;
+`;
+
+async function scrollOnce(file: string, shot?: string): Promise<ScrollRun> {
+  const dialogs = scriptedDialogs();
+  const app = await Program.launch({ env: dialogs.env });
+  try {
+    await waitFor("frame", () => app.execute<boolean>(`return !!document.querySelector(".qrl-app-shell .ProseMirror")`));
+    await app.execute(watchScript, "");
+    dialogs.answer(file);
+    xdo("windowfocus", "--sync", windowId());
+    xdo("key", "--clearmodifiers", "ctrl+o");
+    await waitFor("script opened", () => app.execute<boolean>("return !!window.__qrlOpenWatch.firstText && document.querySelectorAll('.qrl-prose .ProseMirror > .pm-line').length > 1000"), 30_000);
+    await sleep(1500);
+    const origin = await pageOrigin(app);
+    const box = await app.execute<{ x: number; y: number; w: number; h: number }>(
+      `const b = document.querySelector(".qrl-editor-screen").getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height };`,
+    );
+    xdo("mousemove", String(Math.round(origin.x + box.x + box.w / 2)), String(Math.round(origin.y + box.y + box.h / 2)));
+    await app.execute(scrollRecorder);
+    await sleep(300);
+    const started = Date.now();
+    const half = Math.floor(CLICKS / 2);
+    xdo("click", "--repeat", String(half), "--delay", String(CLICK_DELAY_MS), "5");
+    if (shot) inkShare({ x: 0, y: 0, w: 8, h: 8 }, shot);
+    xdo("click", "--repeat", String(CLICKS - half), "--delay", String(CLICK_DELAY_MS), "5");
+    const seconds = (Date.now() - started) / 1000;
+    await sleep(500);
+    const r = await app.execute<{ times: number[]; start: number; end: number; first: number; last: number; blank: number; samples: number }>(
+      `const r = window.__qrlScroll; r.stop = true; const s = document.querySelector(".qrl-editor-screen");
+       return { times: r.times, start: r.start, end: s.scrollWidth - s.clientWidth - s.scrollLeft, first: r.firstScroll, last: r.lastScroll, blank: r.blank, samples: r.samples };`,
+    );
+    const pitch = await app.execute<number>(
+      `const p = document.querySelector(".qrl-prose"); return 688 * p.getBoundingClientRect().width / p.offsetWidth;`,
+    );
+    if (!r.first) throw new Error("the wheel did not scroll the editor");
+    const times = r.times.filter((t) => t >= r.first && t <= r.last + 17);
+    const frames = times.slice(1).map((t, i) => t - times[i]);
+    // A stalled page draws few frames: that is a figure. None at all means the recorder failed.
+    if (frames.length < 1) throw new Error(`no frames recorded while scrolling (${r.times.length} in all)`);
+    return { frames, pagesMoved: (r.end - r.start) / pitch, blankSamples: r.blank, samples: r.samples, seconds };
+  } finally {
+    await app.close();
+  }
+}
+
+it("open a 339-page script and wheel through a 200-page one in the real program", async () => {
+  if (!existsSync(programPath) || !process.env.DISPLAY) {
+    console.log("open/scroll bench skipped: needs the built program and a display");
+    return;
+  }
+  const openFile = projectFile(OPEN_PAGES);
+  const firstLine = "駅前ロータリー（夜）その1";
+  const runs: OpenRun[] = [];
+  for (let i = 0; i < OPEN_RUNS; i++) runs.push(await openOnce(openFile, firstLine, i === 0 ? "open-339-first-paint.png" : undefined));
+  for (const r of runs) expect(r.ink, "page 1's first line shows ink on the screen").toBeGreaterThan(0.01);
+  const m = (f: (r: OpenRun) => number) => median(runs.map(f));
+  console.log(`open ${OPEN_PAGES}-page script through Control+O, from the file chosen (median of ${runs.length}):`);
+  console.log(
+    `  read ${ms(m((r) => r.split.read))}, parsed ${ms(m((r) => r.split.parsed))}, document built ${ms(m((r) => r.split.built))}, ` +
+      `first layout ${ms(m((r) => r.split.laidOut))}, first paint of page 1 ${ms(m((r) => r.firstPaint))}, usable ${ms(m((r) => r.usable))}`,
+  );
+  console.log(`  first paint per run: ${runs.map((r) => ms(r.firstPaint)).join(", ")}; usable per run: ${runs.map((r) => ms(r.usable)).join(", ")}`);
+  console.log(`  settled keystroke (sent to painted) median ${ms(m((r) => r.steadyMedian))}; usable = keys show within ${ms(m((r) => r.threshold))}`);
+  const firstPaint = m((r) => r.firstPaint);
+  const usable = m((r) => r.usable);
+  console.log(`  goal first paint <= 1000 ms: ${firstPaint <= 1000 ? "met" : "NOT met"} (${ms(firstPaint)})`);
+  console.log(`  goal usable <= 2000 ms: ${usable <= 2000 ? "met" : "NOT met"} (${ms(usable)})`);
+
+  const scrollFile = projectFile(SCROLL_PAGES);
+  const scrolls: ScrollRun[] = [];
+  for (let i = 0; i < SCROLL_RUNS; i++) scrolls.push(await scrollOnce(scrollFile, i === 0 ? "scroll-200-midway.png" : undefined));
+  for (const s of scrolls) expect(s.pagesMoved, "the wheel moved toward later pages").toBeGreaterThan(1);
+  const frames = scrolls.flatMap((s) => s.frames);
+  const p95 = quantile(frames, 0.95);
+  console.log(
+    `wheel through a ${SCROLL_PAGES}-page script (${CLICKS} clicks every ${CLICK_DELAY_MS} ms, ${scrolls.length} runs): frame time ` +
+      `p50 ${quantile(frames, 0.5).toFixed(1)} ms, p95 ${p95.toFixed(1)} ms, p99 ${quantile(frames, 0.99).toFixed(1)} ms, ` +
+      `max ${Math.max(...frames).toFixed(1)} ms (n ${frames.length})`,
+  );
+  console.log(
+    `  pages moved per run: ${scrolls.map((s) => s.pagesMoved.toFixed(1)).join(", ")} in ${scrolls.map((s) => s.seconds.toFixed(1) + " s").join(", ")}; ` +
+      `blank page at mid-screen in ${scrolls.reduce((a, s) => a + s.blankSamples, 0)} of ${scrolls.reduce((a, s) => a + s.samples, 0)} samples`,
+  );
+  console.log(`  goal frame time p95 <= 33 ms: ${p95 <= 33 ? "met" : "NOT met"} (${p95.toFixed(1)} ms)`);
+});
