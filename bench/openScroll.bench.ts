@@ -20,6 +20,8 @@ const CLICKS = Number(process.env.QRL_SCROLL_CLICKS ?? (short ? 400 : 1400));
 const SCROLL_RUNS = Number(process.env.QRL_SCROLL_RUNS ?? (short ? 1 : 2));
 /** Pause between wheel clicks: a quick, steady turn. */
 const CLICK_DELAY_MS = 8;
+/** Pause between typed keys: a writer typing steadily (seven keys a second). */
+const KEY_GAP_MS = 140;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 function quantile(xs: number[], q: number): number {
@@ -136,17 +138,17 @@ async function openOnce(file: string, firstText: string, shot?: string): Promise
     await waitFor("page 1 drawn with its text", () => app.execute<boolean>("return !!window.__qrlOpenWatch.firstText"), 30_000);
     // Keys from the moment page 1 shows, until they land in the time a key takes once things settle.
     const sent: number[] = [];
-    for (let i = 0; i < 30; i++) {
+    for (let i = 0; i < 24; i++) {
       sent.push(Date.now());
       xdo("key", "a");
-      await sleep(60);
+      await sleep(KEY_GAP_MS);
     }
     await sleep(2000);
     const steadySent: number[] = [];
     for (let i = 0; i < 20; i++) {
       steadySent.push(Date.now());
       xdo("key", "a");
-      await sleep(120);
+      await sleep(KEY_GAP_MS);
     }
     await sleep(500);
     const w = await app.execute<{
@@ -171,7 +173,6 @@ async function openOnce(file: string, firstText: string, shot?: string): Promise
     const threshold = Math.max(2 * steadyMedian, steadyMedian + 16);
     let from = sent.length;
     while (from > 0 && lat[from - 1] <= threshold) from--;
-    if (from === sent.length) throw new Error(`typing never settled after opening: ${lat.map((x) => x.toFixed(0)).join(" ")}`);
     const chosen = w.marks.chosen;
     if (!chosen) throw new Error(`no open marks: ${JSON.stringify(w.marks)}`);
     const split: Record<string, number> = {};
@@ -186,7 +187,8 @@ async function openOnce(file: string, firstText: string, shot?: string): Promise
     return {
       split,
       firstPaint: w.firstText - chosen,
-      usable: w.keys[from].paint - chosen,
+      // Keys still lagging at the end of the burst: not usable within it.
+      usable: from === sent.length ? Infinity : w.keys[from].paint - chosen,
       threshold,
       steadyMedian,
       ink,
