@@ -34,6 +34,9 @@ GtkWindowImpl::GtkWindowImpl(GtkAppImpl& app, WindowConfig cfg) : app_(app), cfg
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // Measured under Xvfb/llvmpipe: scrolling a long script draws frames in about two thirds of the time
+  // with the page painted directly instead of through composited layers, and keys reach the screen sooner.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (g_getenv("QRL_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   attach_menu_slot(GTK_WINDOW(window_), GTK_WIDGET(view_));
   connect_signals();
