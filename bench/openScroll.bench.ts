@@ -20,6 +20,9 @@ const CLICKS = Number(process.env.QRL_SCROLL_CLICKS ?? (short ? 400 : 1400));
 const SCROLL_RUNS = Number(process.env.QRL_SCROLL_RUNS ?? (short ? 1 : 2));
 /** Pause between wheel clicks: a quick, steady turn. */
 const CLICK_DELAY_MS = 8;
+/** A slower turn, a writer reading as the pages pass (about four pages a second). */
+const READING_CLICKS = Number(process.env.QRL_SCROLL_READING_CLICKS ?? (short ? 60 : 120));
+const READING_DELAY_MS = 40;
 /** Pause between typed keys: a writer typing steadily (seven keys a second). */
 const KEY_GAP_MS = 140;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -219,8 +222,17 @@ const scrollRecorder = `
     r.times.push(t);
     if (++n % 8 === 0 && r.firstScroll) {
       r.samples++;
-      const line = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 3)?.closest(".pm-line");
-      if (line && line.classList.contains("pm-line--placeholder")) r.blank++;
+      // The line under the screen's middle (lines run right to left): hit testing passes through them.
+      const lines = document.querySelectorAll(".qrl-prose .ProseMirror > .pm-line");
+      const x = b.left + b.width / 2;
+      let lo = 0;
+      let hi = lines.length - 1;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (lines[mid].getBoundingClientRect().left > x) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lines[lo] && lines[lo].classList.contains("pm-line--placeholder")) r.blank++;
     }
     if (!r.stop) requestAnimationFrame(frame);
   };
@@ -228,7 +240,7 @@ const scrollRecorder = `
   return true;
 `;
 
-async function scrollOnce(file: string, shot?: string): Promise<ScrollRun> {
+async function scrollOnce(file: string, clicks: number, delay: number, shot?: string): Promise<ScrollRun> {
   const dialogs = scriptedDialogs();
   const app = await Program.launch({ env: dialogs.env });
   try {
@@ -247,10 +259,10 @@ async function scrollOnce(file: string, shot?: string): Promise<ScrollRun> {
     await app.execute(scrollRecorder);
     await sleep(300);
     const started = Date.now();
-    const half = Math.floor(CLICKS / 2);
-    xdo("click", "--repeat", String(half), "--delay", String(CLICK_DELAY_MS), "5");
+    const half = Math.floor(clicks / 2);
+    xdo("click", "--repeat", String(half), "--delay", String(delay), "5");
     if (shot) inkShare({ x: 0, y: 0, w: 8, h: 8 }, shot);
-    xdo("click", "--repeat", String(CLICKS - half), "--delay", String(CLICK_DELAY_MS), "5");
+    xdo("click", "--repeat", String(clicks - half), "--delay", String(delay), "5");
     const seconds = (Date.now() - started) / 1000;
     await sleep(500);
     const r = await app.execute<{ times: number[]; start: number; end: number; first: number; last: number; blank: number; samples: number }>(
@@ -295,19 +307,24 @@ it("open a 339-page script and wheel through a 200-page one in the real program"
   console.log(`  goal usable <= 2000 ms: ${usable <= 2000 ? "met" : "NOT met"} (${ms(usable)})`);
 
   const scrollFile = projectFile(SCROLL_PAGES);
-  const scrolls: ScrollRun[] = [];
-  for (let i = 0; i < SCROLL_RUNS; i++) scrolls.push(await scrollOnce(scrollFile, i === 0 ? "scroll-200-midway.png" : undefined));
-  for (const s of scrolls) expect(s.pagesMoved, "the wheel moved toward later pages").toBeGreaterThan(1);
-  const frames = scrolls.flatMap((s) => s.frames);
-  const p95 = quantile(frames, 0.95);
-  console.log(
-    `wheel through a ${SCROLL_PAGES}-page script (${CLICKS} clicks every ${CLICK_DELAY_MS} ms, ${scrolls.length} runs): frame time ` +
-      `p50 ${quantile(frames, 0.5).toFixed(1)} ms, p95 ${p95.toFixed(1)} ms, p99 ${quantile(frames, 0.99).toFixed(1)} ms, ` +
-      `max ${Math.max(...frames).toFixed(1)} ms (n ${frames.length})`,
-  );
-  console.log(
-    `  pages moved per run: ${scrolls.map((s) => s.pagesMoved.toFixed(1)).join(", ")} in ${scrolls.map((s) => s.seconds.toFixed(1) + " s").join(", ")}; ` +
-      `blank page at mid-screen in ${scrolls.reduce((a, s) => a + s.blankSamples, 0)} of ${scrolls.reduce((a, s) => a + s.samples, 0)} samples`,
-  );
+  const report = (what: string, clicks: number, delay: number, scrolls: ScrollRun[]) => {
+    const frames = scrolls.flatMap((s) => s.frames);
+    console.log(
+      `${what} (${clicks} clicks every ${delay} ms, ${scrolls.length} runs): frame time ` +
+        `p50 ${quantile(frames, 0.5).toFixed(1)} ms, p95 ${quantile(frames, 0.95).toFixed(1)} ms, p99 ${quantile(frames, 0.99).toFixed(1)} ms, ` +
+        `max ${Math.max(...frames).toFixed(1)} ms (n ${frames.length})`,
+    );
+    console.log(
+      `  pages moved per run: ${scrolls.map((s) => s.pagesMoved.toFixed(1)).join(", ")} in ${scrolls.map((s) => s.seconds.toFixed(1) + " s").join(", ")}; ` +
+        `page at mid-screen drawn empty in ${scrolls.reduce((a, s) => a + s.blankSamples, 0)} of ${scrolls.reduce((a, s) => a + s.samples, 0)} samples`,
+    );
+    return quantile(frames, 0.95);
+  };
+  const flicks: ScrollRun[] = [];
+  for (let i = 0; i < SCROLL_RUNS; i++) flicks.push(await scrollOnce(scrollFile, CLICKS, CLICK_DELAY_MS, i === 0 ? "scroll-200-flick-midway.png" : undefined));
+  const reading = [await scrollOnce(scrollFile, READING_CLICKS, READING_DELAY_MS, "scroll-200-reading-midway.png")];
+  for (const s of [...flicks, ...reading]) expect(s.pagesMoved, "the wheel moved toward later pages").toBeGreaterThan(1);
+  const p95 = report(`wheel flicked through a ${SCROLL_PAGES}-page script`, CLICKS, CLICK_DELAY_MS, flicks);
   console.log(`  goal frame time p95 <= 33 ms: ${p95 <= 33 ? "met" : "NOT met"} (${p95.toFixed(1)} ms)`);
+  report(`wheel turned at reading pace`, READING_CLICKS, READING_DELAY_MS, reading);
 });

@@ -51,7 +51,8 @@ import {
 import { replaceAllTr, replaceCurrentTr, searchKey, searchPlugin, searchReport, type SearchMessage } from "./search";
 import { compositionRules, ImeRepair } from "./imeRepair";
 import { verticalKeymap } from "./verticalCaret";
-import { viewportPages } from "../manuscript/viewport";
+import { pagesToDraw, visiblePages } from "../manuscript/viewport";
+import { PACE_WINDOW_MS, ScrollPace } from "./scrollPace";
 import { markOpen } from "../lib/openTiming";
 import { visibleSpan } from "./visibleSpan";
 
@@ -121,6 +122,9 @@ export class ScriptEditor implements EditorHandle {
   /** The pages last reported as on screen (with their margins), or null before the first report. */
   private lastPages: { first: number; last: number } | null = null;
   private viewportFrame = 0;
+  /** Redraws the pages a quick scroll stopped at, once it has slowed down. */
+  private settleTimer: ReturnType<typeof setTimeout> | 0 = 0;
+  private readonly pace = new ScrollPace();
   private caretFrame = 0;
   private wantScroll = false;
   /** A new script was set and its first layout is not yet read. */
@@ -265,6 +269,8 @@ export class ScriptEditor implements EditorHandle {
   destroy(): void {
     while (this.teardown.length) this.teardown.pop()!();
     if (this.viewportFrame) cancelAnimationFrame(this.viewportFrame);
+    if (this.settleTimer) clearTimeout(this.settleTimer);
+    this.settleTimer = 0;
     if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
     if (this.revealFrame) cancelAnimationFrame(this.revealFrame);
     this.revealFrame = 0;
@@ -383,13 +389,26 @@ export class ScriptEditor implements EditorHandle {
     });
   }
 
-  /** Tells the page layout which lines are on screen (visible pages and two on each side). */
+  /** Tells the page layout which lines to draw in full: those near the screen (see `pagesToDraw`). */
   updateViewport(): void {
     const { view, container, screen } = this;
     if (!view || !container || !screen) return;
     const span = visibleSpan(container, screen);
     if (!span) return;
-    const { first, last } = viewportPages(span.width, span.left, span.right);
+    const now = performance.now();
+    this.pace.record(now, span.left);
+    let pages = pagesToDraw(visiblePages(span.width, span.left, span.right), this.lastPages);
+    if (this.lastPages && this.pace.fast(now) && (pages.first !== this.lastPages.first || pages.last !== this.lastPages.last)) {
+      // Running past the pages: redrawing lines every frame would halve the frame rate. The pages
+      // drawn stay (their lines still follow edits) until the screen slows down.
+      pages = this.lastPages;
+      if (this.settleTimer) clearTimeout(this.settleTimer);
+      this.settleTimer = setTimeout(() => {
+        this.settleTimer = 0;
+        this.scheduleViewport();
+      }, PACE_WINDOW_MS + 10);
+    }
+    const { first, last } = pages;
     this.lastPages = { first, last };
     const range = pageBlockRange(view.state.doc, first, last);
     if (!range || sameLineRange(this.lastRange, range)) return;
