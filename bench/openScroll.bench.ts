@@ -14,7 +14,7 @@ import { sampleScript } from "../web/testing/editorBench";
 const OPEN_PAGES = 339;
 const SCROLL_PAGES = 200;
 const short = process.env.QRL_BENCH_SHORT === "1";
-const OPEN_RUNS = Number(process.env.QRL_OPEN_RUNS ?? (short ? 2 : 5));
+const OPEN_RUNS = Number(process.env.QRL_OPEN_RUNS ?? (short ? 3 : 6));
 /** Wheel clicks per scroll run: the full count runs through the whole script. */
 const CLICKS = Number(process.env.QRL_SCROLL_CLICKS ?? (short ? 400 : 1400));
 const SCROLL_RUNS = Number(process.env.QRL_SCROLL_RUNS ?? (short ? 1 : 2));
@@ -96,18 +96,26 @@ const watchScript = `
   window.__qrlOpenWatch = w;
   performance.clearMarks();
   const afterPaint = (f) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => f(now()); c.port2.postMessage(0); });
-  const tick = () => {
+  // Checked just after each frame is drawn (a message posted from the frame callbacks runs after
+  // the frame's paint), so the state read is the one on the screen.
+  const check = () => {
     const screen = document.querySelector(".qrl-editor-screen");
     const line = document.querySelector(".qrl-prose .ProseMirror > .pm-line");
     if (screen && line && !line.classList.contains("pm-line--placeholder") && line.textContent.includes(expected)) {
       const s = screen.getBoundingClientRect();
       const r = line.getBoundingClientRect();
       if (r.width > 0 && r.right > s.left && r.left < s.right && r.bottom > s.top && r.top < s.bottom) {
-        afterPaint((t) => { w.firstText = t; w.lineRect = { x: r.left, y: r.top, w: r.width, h: r.height }; });
+        w.firstText = now();
+        w.lineRect = { x: r.left, y: r.top, w: r.width, h: r.height };
         return;
       }
     }
     requestAnimationFrame(tick);
+  };
+  const tick = () => {
+    const c = new MessageChannel();
+    c.port1.onmessage = check;
+    c.port2.postMessage(0);
   };
   requestAnimationFrame(tick);
   document.addEventListener("input", (e) => {
@@ -121,6 +129,10 @@ const watchScript = `
 interface OpenRun {
   split: Record<string, number>;
   firstPaint: number;
+  /** When the X screen first showed page 1's text (after one grab, whose time is `grab`). */
+  screenPaint: number;
+  grab: number;
+  column: ScreenRect;
   usable: number;
   threshold: number;
   steadyMedian: number;
@@ -128,7 +140,25 @@ interface OpenRun {
 }
 
 /** Opens the script once in a fresh program and answers the times from the file chosen. */
-async function openOnce(file: string, firstText: string, shot?: string): Promise<OpenRun> {
+/** Where page 1's first column stands on the X screen once a script is open, inside its frame. */
+type ScreenRect = { x: number; y: number; w: number; h: number };
+
+/**
+ * Grabs the X screen at `rect` until it shows ink, and answers when (wall clock, ms) it first did,
+ * with how long one grab took: the pixels as the writer sees them, whatever the page reports.
+ */
+function waitForInk(rect: ScreenRect, timeoutMs: number): { at: number; grab: number } | null {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const before = Date.now();
+    const ink = inkShare(rect);
+    const after = Date.now();
+    if (ink > 0.01) return { at: after, grab: after - before };
+  }
+  return null;
+}
+
+async function openOnce(file: string, firstText: string, shot?: string, column?: ScreenRect, firstShot?: string): Promise<OpenRun> {
   const dialogs = scriptedDialogs();
   const app = await Program.launch({ env: dialogs.env });
   try {
@@ -138,6 +168,9 @@ async function openOnce(file: string, firstText: string, shot?: string): Promise
     dialogs.answer(file);
     xdo("windowfocus", "--sync", windowId());
     xdo("key", "--clearmodifiers", "ctrl+o");
+    const seen = column ? waitForInk(column, 15_000) : null;
+    if (column && !seen) throw new Error("page 1's first column never showed ink on the screen");
+    if (firstShot) inkShare({ x: 0, y: 0, w: 8, h: 8 }, firstShot);
     await waitFor("page 1 drawn with its text", () => app.execute<boolean>("return !!window.__qrlOpenWatch.firstText"), 30_000);
     // Keys from the moment page 1 shows, until they land in the time a key takes once things settle.
     const sent: number[] = [];
@@ -172,8 +205,9 @@ async function openOnce(file: string, firstText: string, shot?: string): Promise
     if (!w.typed.startsWith("a".repeat(all.length))) throw new Error(`typed keys did not land at the start of page 1: ${w.typed}`);
     const lat = w.keys.map((k, i) => k.paint - all[i]);
     const steadyMedian = median(lat.slice(sent.length));
-    // A key is typed at normal speed when it shows within twice the settled median.
-    const threshold = Math.max(2 * steadyMedian, steadyMedian + 16);
+    if (process.env.QRL_OPEN_DEBUG) console.log(`key latencies: ${lat.map((x) => x.toFixed(0)).join(" ")}; first key sent ${(sent[0] - w.marks.chosen).toFixed(0)} ms after the file was chosen`);
+    // A key is typed at normal speed when it shows about as soon as keys do once all has settled.
+    const threshold = Math.max(2 * steadyMedian, quantile(lat.slice(sent.length), 0.95) + 16);
     let from = sent.length;
     while (from > 0 && lat[from - 1] <= threshold) from--;
     const chosen = w.marks.chosen;
@@ -186,10 +220,15 @@ async function openOnce(file: string, firstText: string, shot?: string): Promise
     const r = await app.execute<{ x: number; y: number; w: number; h: number }>(
       `const b = document.querySelector(".qrl-prose .ProseMirror > .pm-line").getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height };`,
     );
-    const ink = inkShare({ x: origin.x + r.x, y: origin.y + r.y, w: Math.max(8, r.w), h: Math.min(r.h, 600) }, shot);
+    // Inside the heading's frame: its rule is no text.
+    const inside = { x: origin.x + r.x + 4, y: origin.y + r.y + 4, w: Math.max(8, r.w - 8), h: Math.min(r.h - 8, 600) };
+    const ink = inkShare(inside, shot);
     return {
       split,
       firstPaint: w.firstText - chosen,
+      screenPaint: seen ? seen.at - chosen : NaN,
+      grab: seen ? seen.grab : NaN,
+      column: inside,
       // Keys still lagging at the end of the burst: not usable within it.
       usable: from === sent.length ? Infinity : w.keys[from].paint - chosen,
       threshold,
@@ -290,20 +329,26 @@ it("open a 339-page script and wheel through a 200-page one in the real program"
   }
   const openFile = projectFile(OPEN_PAGES);
   const firstLine = "駅前ロータリー（夜）その1";
-  const runs: OpenRun[] = [];
-  for (let i = 0; i < OPEN_RUNS; i++) runs.push(await openOnce(openFile, firstLine, i === 0 ? "open-339-first-paint.png" : undefined));
+  // The first open finds where page 1's first column stands; the others also watch it on the X screen.
+  const runs: OpenRun[] = [await openOnce(openFile, firstLine, "open-339-after-typing.png")];
+  for (let i = 1; i < OPEN_RUNS; i++) runs.push(await openOnce(openFile, firstLine, undefined, runs[0].column, i === 1 ? "open-339-first-paint.png" : undefined));
   for (const r of runs) expect(r.ink, "page 1's first line shows ink on the screen").toBeGreaterThan(0.01);
   const m = (f: (r: OpenRun) => number) => median(runs.map(f));
   console.log(`open ${OPEN_PAGES}-page script through Control+O, from the file chosen (median of ${runs.length}):`);
   console.log(
     `  read ${ms(m((r) => r.split.read))}, parsed ${ms(m((r) => r.split.parsed))}, document built ${ms(m((r) => r.split.built))}, ` +
-      `first layout ${ms(m((r) => r.split.laidOut))}, first paint of page 1 ${ms(m((r) => r.firstPaint))}, usable ${ms(m((r) => r.usable))}`,
+      `first layout ${ms(m((r) => r.split.laidOut))}, page 1 drawn (page's view) ${ms(m((r) => r.firstPaint))}, usable ${ms(m((r) => r.usable))}`,
+  );
+  const screen = runs.slice(1);
+  console.log(
+    `  page 1's text on the X screen (grabbed every ${median(screen.map((r) => r.grab)).toFixed(0)} ms): median ${ms(median(screen.map((r) => r.screenPaint)))}, ` +
+      `per run ${screen.map((r) => ms(r.screenPaint)).join(", ")}`,
   );
   console.log(`  first paint per run: ${runs.map((r) => ms(r.firstPaint)).join(", ")}; usable per run: ${runs.map((r) => ms(r.usable)).join(", ")}`);
   console.log(`  settled keystroke (sent to painted) median ${ms(m((r) => r.steadyMedian))}; usable = keys show within ${ms(m((r) => r.threshold))}`);
-  const firstPaint = m((r) => r.firstPaint);
+  const firstPaint = median(screen.map((r) => r.screenPaint));
   const usable = m((r) => r.usable);
-  console.log(`  goal first paint <= 1000 ms: ${firstPaint <= 1000 ? "met" : "NOT met"} (${ms(firstPaint)})`);
+  console.log(`  goal first paint (on the X screen) <= 1000 ms: ${firstPaint <= 1000 ? "met" : "NOT met"} (${ms(firstPaint)})`);
   console.log(`  goal usable <= 2000 ms: ${usable <= 2000 ? "met" : "NOT met"} (${ms(usable)})`);
 
   const scrollFile = projectFile(SCROLL_PAGES);
