@@ -51,7 +51,7 @@ import {
 import { replaceAllTr, replaceCurrentTr, searchKey, searchPlugin, searchReport, type SearchMessage } from "./search";
 import { compositionRules, ImeRepair } from "./imeRepair";
 import { verticalKeymap } from "./verticalCaret";
-import { pagesToDraw, visiblePages } from "../manuscript/viewport";
+import { pagesToDraw, viewportPages, visiblePages } from "../manuscript/viewport";
 import { PACE_WINDOW_MS, ScrollPace } from "./scrollPace";
 import { markOpen } from "../lib/openTiming";
 import { visibleSpan } from "./visibleSpan";
@@ -430,11 +430,15 @@ export class ScriptEditor implements EditorHandle {
     const view = this.view;
     if (!view) return;
     let state = this.newState(text);
-    // Until the next frame reports the viewport, the pages shown before stand in for it. The new
-    // state carries that range before the view draws it: the toolkit reads the layout as it resets
-    // the scroll position, which would otherwise lay out the whole new script.
-    const guess = this.lastPages && pageBlockRange(state.doc, this.lastPages.first, this.lastPages.last);
+    // A script opens at its first page: as many pages as the screen showed, from the first, stand in
+    // for the viewport until the next frame reports it. The new state carries that range before the
+    // view draws it: the toolkit reads the layout as it resets the scroll position, which would
+    // otherwise lay out the whole new script.
+    const span = this.container && this.screen ? visibleSpan(this.container, this.screen) : null;
+    const opening = span ? viewportPages(span.width, span.width - (span.right - span.left), span.width) : this.lastPages;
+    const guess = opening && pageBlockRange(state.doc, opening.first, opening.last);
     if (guess) state = state.apply(state.tr.setMeta(decorationsKey, guess));
+    this.lastPages = opening;
     view.updateState(state);
     this.lastRange = null;
     this.callbacks().onChange(text);
