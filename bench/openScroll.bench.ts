@@ -126,8 +126,11 @@ const watchScript = `
   return true;
 `;
 
+/** Times of one open; all but `split` (from the file chosen) are from the Control+O key. */
 interface OpenRun {
   split: Record<string, number>;
+  /** The file chosen, after the key (NaN for a build without the marks). */
+  chosen: number;
   firstPaint: number;
   /** When the X screen first showed page 1's text (after one grab, whose time is `grab`). */
   screenPaint: number;
@@ -158,15 +161,23 @@ function waitForInk(rect: ScreenRect, timeoutMs: number): { at: number; grab: nu
   return null;
 }
 
-async function openOnce(file: string, firstText: string, shot?: string, column?: ScreenRect, firstShot?: string): Promise<OpenRun> {
+async function openOnce(
+  program: string,
+  file: string,
+  firstText: string,
+  shot?: string,
+  column?: ScreenRect,
+  firstShot?: string,
+): Promise<OpenRun> {
   const dialogs = scriptedDialogs();
-  const app = await Program.launch({ env: dialogs.env });
+  const app = await Program.launch({ env: dialogs.env, program });
   try {
     await waitFor("frame", () => app.execute<boolean>(`return !!document.querySelector(".qrl-app-shell .ProseMirror")`));
     await app.execute(`document.querySelector(".qrl-prose .ProseMirror").focus();`);
     await app.execute(watchScript, firstText);
     dialogs.answer(file);
     xdo("windowfocus", "--sync", windowId());
+    const pressed = Date.now();
     xdo("key", "--clearmodifiers", "ctrl+o");
     const seen = column ? waitForInk(column, 15_000) : null;
     if (column && !seen) throw new Error("page 1's first column never showed ink on the screen");
@@ -205,13 +216,13 @@ async function openOnce(file: string, firstText: string, shot?: string, column?:
     if (!w.typed.startsWith("a".repeat(all.length))) throw new Error(`typed keys did not land at the start of page 1: ${w.typed}`);
     const lat = w.keys.map((k, i) => k.paint - all[i]);
     const steadyMedian = median(lat.slice(sent.length));
-    if (process.env.QRL_OPEN_DEBUG) console.log(`key latencies: ${lat.map((x) => x.toFixed(0)).join(" ")}; first key sent ${(sent[0] - w.marks.chosen).toFixed(0)} ms after the file was chosen`);
+    if (process.env.QRL_OPEN_DEBUG) console.log(`key latencies: ${lat.map((x) => x.toFixed(0)).join(" ")}; first key sent ${(sent[0] - pressed).toFixed(0)} ms after Control+O`);
     // A key is typed at normal speed when it shows about as soon as keys do once all has settled.
     const threshold = Math.max(2 * steadyMedian, quantile(lat.slice(sent.length), 0.95) + 16);
     let from = sent.length;
     while (from > 0 && lat[from - 1] <= threshold) from--;
-    const chosen = w.marks.chosen;
-    if (!chosen) throw new Error(`no open marks: ${JSON.stringify(w.marks)}`);
+    // A build without the open marks (the baseline) is timed from the key alone.
+    const chosen = w.marks.chosen ?? NaN;
     const split: Record<string, number> = {};
     for (const k of ["read", "parsed", "built", "laidOut"]) split[k] = (w.marks[k] ?? NaN) - chosen;
     // What the X server shows of page 1's first line: ink, not a white window.
@@ -225,12 +236,13 @@ async function openOnce(file: string, firstText: string, shot?: string, column?:
     const ink = inkShare(inside, shot);
     return {
       split,
-      firstPaint: w.firstText - chosen,
-      screenPaint: seen ? seen.at - chosen : NaN,
+      chosen: chosen - pressed,
+      firstPaint: w.firstText - pressed,
+      screenPaint: seen ? seen.at - pressed : NaN,
       grab: seen ? seen.grab : NaN,
       column: inside,
       // Keys still lagging at the end of the burst: not usable within it.
-      usable: from === sent.length ? Infinity : w.keys[from].paint - chosen,
+      usable: from === sent.length ? Infinity : w.keys[from].paint - pressed,
       threshold,
       steadyMedian,
       ink,
@@ -279,9 +291,9 @@ const scrollRecorder = `
   return true;
 `;
 
-async function scrollOnce(file: string, clicks: number, delay: number, shot?: string): Promise<ScrollRun> {
+async function scrollOnce(program: string, file: string, clicks: number, delay: number, shot?: string): Promise<ScrollRun> {
   const dialogs = scriptedDialogs();
-  const app = await Program.launch({ env: dialogs.env });
+  const app = await Program.launch({ env: dialogs.env, program });
   try {
     await waitFor("frame", () => app.execute<boolean>(`return !!document.querySelector(".qrl-app-shell .ProseMirror")`));
     await app.execute(watchScript, "");
@@ -329,47 +341,88 @@ it("open a 339-page script and wheel through a 200-page one in the real program"
   }
   const openFile = projectFile(OPEN_PAGES);
   const firstLine = "駅前ロータリー（夜）その1";
+  // A baseline build (QRL_BASELINE_PROGRAM) runs interleaved with this one, so both meet the same load.
+  const builds: Array<[string, string]> = [["this build", programPath]];
+  if (process.env.QRL_BASELINE_PROGRAM) builds.push(["baseline", process.env.QRL_BASELINE_PROGRAM]);
   // The first open finds where page 1's first column stands; the others also watch it on the X screen.
-  const runs: OpenRun[] = [await openOnce(openFile, firstLine, "open-339-after-typing.png")];
-  for (let i = 1; i < OPEN_RUNS; i++) runs.push(await openOnce(openFile, firstLine, undefined, runs[0].column, i === 1 ? "open-339-first-paint.png" : undefined));
-  for (const r of runs) expect(r.ink, "page 1's first line shows ink on the screen").toBeGreaterThan(0.01);
-  const m = (f: (r: OpenRun) => number) => median(runs.map(f));
-  console.log(`open ${OPEN_PAGES}-page script through Control+O, from the file chosen (median of ${runs.length}):`);
+  const first = await openOnce(programPath, openFile, firstLine, "open-339-after-typing.png");
+  const runs = new Map<string, OpenRun[]>(builds.map(([name]) => [name, []]));
+  for (let i = 1; i < OPEN_RUNS; i++) {
+    for (const [name, program] of builds) {
+      const shot = i === 1 ? `open-339-first-paint${name === "baseline" ? "-baseline" : ""}.png` : undefined;
+      runs.get(name)!.push(await openOnce(program, openFile, firstLine, undefined, first.column, shot));
+    }
+  }
+  runs.get("this build")!.unshift(first);
+  for (const rs of runs.values()) for (const r of rs) expect(r.ink, "page 1's first column shows ink on the screen").toBeGreaterThan(0.01);
+  const med = (rs: OpenRun[], f: (r: OpenRun) => number) => median(rs.map(f));
+  const mine = runs.get("this build")!;
+  const chosenAfter = med(mine, (r) => r.chosen);
+  console.log(`open ${OPEN_PAGES}-page script through Control+O (median of ${mine.length}), split from the file chosen (${ms(chosenAfter)} after the key):`);
   console.log(
-    `  read ${ms(m((r) => r.split.read))}, parsed ${ms(m((r) => r.split.parsed))}, document built ${ms(m((r) => r.split.built))}, ` +
-      `first layout ${ms(m((r) => r.split.laidOut))}, page 1 drawn (page's view) ${ms(m((r) => r.firstPaint))}, usable ${ms(m((r) => r.usable))}`,
+    `  read ${ms(med(mine, (r) => r.split.read))}, parsed ${ms(med(mine, (r) => r.split.parsed))}, document built ${ms(med(mine, (r) => r.split.built))}, ` +
+      `first layout ${ms(med(mine, (r) => r.split.laidOut))}, page 1 drawn (page's view) ${ms(med(mine, (r) => r.firstPaint) - chosenAfter)}`,
   );
-  const screen = runs.slice(1);
-  console.log(
-    `  page 1's text on the X screen (grabbed every ${median(screen.map((r) => r.grab)).toFixed(0)} ms): median ${ms(median(screen.map((r) => r.screenPaint)))}, ` +
-      `per run ${screen.map((r) => ms(r.screenPaint)).join(", ")}`,
-  );
-  console.log(`  first paint per run: ${runs.map((r) => ms(r.firstPaint)).join(", ")}; usable per run: ${runs.map((r) => ms(r.usable)).join(", ")}`);
-  console.log(`  settled keystroke (sent to painted) median ${ms(m((r) => r.steadyMedian))}; usable = keys show within ${ms(m((r) => r.threshold))}`);
-  const firstPaint = median(screen.map((r) => r.screenPaint));
-  const usable = m((r) => r.usable);
-  console.log(`  goal first paint (on the X screen) <= 1000 ms: ${firstPaint <= 1000 ? "met" : "NOT met"} (${ms(firstPaint)})`);
-  console.log(`  goal usable <= 2000 ms: ${usable <= 2000 ? "met" : "NOT met"} (${ms(usable)})`);
+  const summary = (name: string) => {
+    const rs = runs.get(name)!;
+    const screen = rs.filter((r) => !Number.isNaN(r.screenPaint));
+    return {
+      screen: median(screen.map((r) => r.screenPaint)),
+      page: med(rs, (r) => r.firstPaint),
+      usable: med(rs, (r) => r.usable),
+      steady: med(rs, (r) => r.steadyMedian),
+      line: `page 1's text on the X screen ${screen.map((r) => ms(r.screenPaint)).join(", ")}; usable ${rs.map((r) => ms(r.usable)).join(", ")}`,
+    };
+  };
+  const ratio = (a: number, b: number) => (Number.isFinite(a) && Number.isFinite(b) ? ` (${(a / b).toFixed(2)} x baseline)` : "");
+  const base = builds.length > 1 ? summary("baseline") : null;
+  for (const [name] of builds) {
+    const s = summary(name);
+    console.log(
+      `  ${name}, from Control+O: page 1's text on the X screen ${ms(s.screen)}${base && name !== "baseline" ? ratio(s.screen, base.screen) : ""}, ` +
+        `in the page ${ms(s.page)}, usable ${ms(s.usable)}${base && name !== "baseline" ? ratio(s.usable, base.usable) : ""}, settled keystroke ${ms(s.steady)}`,
+    );
+    console.log(`    per run: ${s.line}`);
+  }
+  const mineSummary = summary("this build");
+  const firstPaint = mineSummary.screen - chosenAfter;
+  const usable = mineSummary.usable - chosenAfter;
+  console.log(`  goal first paint (on the X screen, from the file chosen) <= 1000 ms: ${firstPaint <= 1000 ? "met" : "NOT met"} (${ms(firstPaint)})`);
+  console.log(`  goal usable (from the file chosen) <= 2000 ms: ${usable <= 2000 ? "met" : "NOT met"} (${ms(usable)})`);
 
   const scrollFile = projectFile(SCROLL_PAGES);
-  const report = (what: string, clicks: number, delay: number, scrolls: ScrollRun[]) => {
+  const report = (what: string, clicks: number, delay: number, scrolls: ScrollRun[], against?: ScrollRun[]) => {
     const frames = scrolls.flatMap((s) => s.frames);
+    const q = (p: number) => quantile(frames, p);
+    const b = against?.flatMap((s) => s.frames);
+    const vs = (p: number) => (b && b.length ? ` (${(q(p) / quantile(b, p)).toFixed(2)} x)` : "");
     console.log(
       `${what} (${clicks} clicks every ${delay} ms, ${scrolls.length} runs): frame time ` +
-        `p50 ${quantile(frames, 0.5).toFixed(1)} ms, p95 ${quantile(frames, 0.95).toFixed(1)} ms, p99 ${quantile(frames, 0.99).toFixed(1)} ms, ` +
+        `p50 ${q(0.5).toFixed(1)} ms${vs(0.5)}, p95 ${q(0.95).toFixed(1)} ms${vs(0.95)}, p99 ${q(0.99).toFixed(1)} ms${vs(0.99)}, ` +
         `max ${Math.max(...frames).toFixed(1)} ms (n ${frames.length})`,
     );
     console.log(
       `  pages moved per run: ${scrolls.map((s) => s.pagesMoved.toFixed(1)).join(", ")} in ${scrolls.map((s) => s.seconds.toFixed(1) + " s").join(", ")}; ` +
         `page at mid-screen drawn empty in ${scrolls.reduce((a, s) => a + s.blankSamples, 0)} of ${scrolls.reduce((a, s) => a + s.samples, 0)} samples`,
     );
-    return quantile(frames, 0.95);
+    return q(0.95);
   };
-  const flicks: ScrollRun[] = [];
-  for (let i = 0; i < SCROLL_RUNS; i++) flicks.push(await scrollOnce(scrollFile, CLICKS, CLICK_DELAY_MS, i === 0 ? "scroll-200-flick-midway.png" : undefined));
-  const reading = [await scrollOnce(scrollFile, READING_CLICKS, READING_DELAY_MS, "scroll-200-reading-midway.png")];
-  for (const s of [...flicks, ...reading]) expect(s.pagesMoved, "the wheel moved toward later pages").toBeGreaterThan(1);
-  const p95 = report(`wheel flicked through a ${SCROLL_PAGES}-page script`, CLICKS, CLICK_DELAY_MS, flicks);
-  console.log(`  goal frame time p95 <= 33 ms: ${p95 <= 33 ? "met" : "NOT met"} (${p95.toFixed(1)} ms)`);
-  report(`wheel turned at reading pace`, READING_CLICKS, READING_DELAY_MS, reading);
+  const flicks = new Map<string, ScrollRun[]>(builds.map(([name]) => [name, []]));
+  const reading = new Map<string, ScrollRun[]>(builds.map(([name]) => [name, []]));
+  for (let i = 0; i < SCROLL_RUNS; i++) {
+    for (const [name, program] of builds) {
+      const tag = name === "baseline" ? "-baseline" : "";
+      flicks.get(name)!.push(await scrollOnce(program, scrollFile, CLICKS, CLICK_DELAY_MS, i === 0 ? `scroll-200-flick-midway${tag}.png` : undefined));
+      if (i === 0) reading.get(name)!.push(await scrollOnce(program, scrollFile, READING_CLICKS, READING_DELAY_MS, `scroll-200-reading-midway${tag}.png`));
+    }
+  }
+  for (const rs of [...flicks.values(), ...reading.values()]) for (const s of rs) expect(s.pagesMoved, "the wheel moved toward later pages").toBeGreaterThan(1);
+  let p95 = NaN;
+  for (const [name] of builds) {
+    const against = name === "baseline" ? undefined : flicks.get("baseline");
+    const p = report(`${name}: wheel flicked through a ${SCROLL_PAGES}-page script`, CLICKS, CLICK_DELAY_MS, flicks.get(name)!, against);
+    if (name === "this build") p95 = p;
+    report(`${name}: wheel turned at reading pace`, READING_CLICKS, READING_DELAY_MS, reading.get(name)!, name === "baseline" ? undefined : reading.get("baseline"));
+  }
+  console.log(`  goal frame time p95 <= 33 ms (flick, this build): ${p95 <= 33 ? "met" : "NOT met"} (${p95.toFixed(1)} ms)`);
 });
