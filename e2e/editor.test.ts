@@ -1,5 +1,6 @@
 // The script editor in the real engine: columns broken where the layout says, pages placed on their
 // sheets, typing re-breaking a line, and the manuscript in the light and dark themes.
+import { execFileSync } from "node:child_process";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody, runTcyRanges, type Block } from "../web/model/body";
 import { breakColumns, columnCapacity, nameExtraCells, packPages, sheetPitch, columnsNeeded } from "../web/manuscript/grid";
@@ -416,6 +417,65 @@ describe("moving through a long script in WebKitGTK", () => {
       const up = await wheel(-300);
       expect(up.fromStart, `up after ${zoomKeys[1]}`).toBeLessThan(down.fromStart - 50);
     }
+  });
+});
+
+describe("lines drawn as the wheel runs through a long script in WebKitGTK", () => {
+  /** The lines standing on the screen: how many, how many drawn empty, how many drawn with no text, and where the screen is. */
+  const onScreen = `const done = arguments[arguments.length - 1];
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const s = document.querySelector(".qrl-editor-screen");
+      const b = s.getBoundingClientRect();
+      let lines = 0, empty = 0, textless = 0;
+      for (const el of document.querySelectorAll(".qrl-prose .ProseMirror > .pm-line")) {
+        const r = el.getBoundingClientRect();
+        if (r.right <= b.left || r.left >= b.right) continue;
+        lines++;
+        if (el.classList.contains("pm-line--placeholder")) empty++;
+        else if (!el.textContent.trim()) textless++;
+      }
+      done({ lines, empty, textless, fromStart: s.scrollWidth - s.clientWidth - s.scrollLeft });
+    }));`;
+  type Seen = { lines: number; empty: number; textless: number; fromStart: number };
+  /** Turns the real wheel (X button 5) over the middle of the editor screen, `clicks` times `delay` ms apart. */
+  const turn = async (clicks: number, delay: number) => {
+    const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "Quorlin Writer"], { encoding: "utf8" });
+    const geo = execFileSync("xdotool", ["getwindowgeometry", "--shell", ids.trim().split("\n").at(-1)!], { encoding: "utf8" });
+    const val = (k: string) => Number(new RegExp(`^${k}=(-?\\d+)`, "m").exec(geo)?.[1] ?? 0);
+    const at = await app.execute<{ x: number; y: number }>(
+      `const b = document.querySelector(".qrl-editor-screen").getBoundingClientRect();
+       return { x: Math.round(b.left + b.width / 2), y: Math.round(b.top + b.height / 2 + window.outerHeight - window.innerHeight) };`,
+    );
+    execFileSync("xdotool", ["mousemove", String(val("X") + at.x), String(val("Y") + at.y)]);
+    execFileSync("xdotool", ["click", "--repeat", String(clicks), "--delay", String(delay), "5"]);
+  };
+
+  it("draws the script at its first page as it opens", async () => {
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(200).then(() => done(null));`);
+    const seen = await app.executeAsync<Seen>(onScreen);
+    expect(seen.lines).toBeGreaterThan(5);
+    expect(seen).toMatchObject({ empty: 0, textless: 0 });
+    expect(seen.fromStart).toBeLessThan(688);
+  });
+
+  it("draws the pages passed one wheel turn at a time, and those a quick run stops at once it slows down", async () => {
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(200).then(() => done(null));`);
+    let last = await app.executeAsync<Seen>(onScreen);
+    // Turn by turn, reading as the pages come: every line on screen is drawn with its text.
+    for (let i = 0; i < 12; i++) {
+      await turn(2, 60);
+      const seen = await app.executeAsync<Seen>(onScreen);
+      expect(seen.fromStart, `turn ${i}`).toBeGreaterThan(last.fromStart);
+      expect(seen, `turn ${i}`).toMatchObject({ empty: 0, textless: 0 });
+      last = seen;
+    }
+    // A quick run through dozens of pages, then a pause: the pages it stopped at are drawn.
+    await turn(150, 8);
+    await new Promise((r) => setTimeout(r, 400));
+    const stopped = await app.executeAsync<Seen>(onScreen);
+    expect(stopped.fromStart).toBeGreaterThan(last.fromStart + 10 * 688);
+    expect(stopped.lines).toBeGreaterThan(5);
+    expect(stopped).toMatchObject({ empty: 0, textless: 0 });
   });
 });
 

@@ -230,7 +230,7 @@ describe("viewport range", () => {
     expect(spy).not.toHaveBeenCalled();
   });
 
-  it("skips lines outside the range but never the selection's, and a loaded script starts with the last range", () => {
+  it("skips lines outside the range but never the selection's, and a loaded script starts drawn at its first pages", () => {
     const m = mount(body(...Array.from({ length: 10 }, () => action("あ".repeat(23 * 17)))));
     const editor = m.handle;
     const width = 688 * 10 - 86;
@@ -251,9 +251,11 @@ describe("viewport range", () => {
     act(() => editor.goToBlock(9));
     expect(selected()).toEqual([9]);
 
+    // It opens at its first page: as many pages as the screen shows (less than one), from the
+    // first, and two more.
     act(() => editor.setText(body(...Array.from({ length: 12 }, () => action("い".repeat(23 * 17))))));
-    expect(decorationsKey.getState(editor.view!.state)?.vp).toEqual({ lo: 3, hi: 7 });
-    expect(far()).toEqual([0, 1, 2, 8, 9, 10, 11]);
+    expect(decorationsKey.getState(editor.view!.state)?.vp).toEqual({ lo: 0, hi: 2 });
+    expect(far()).toEqual([3, 4, 5, 6, 7, 8, 9, 10, 11]);
   });
 });
 

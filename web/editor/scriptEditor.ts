@@ -52,7 +52,9 @@ import {
 import { replaceAllTr, replaceCurrentTr, searchKey, searchPlugin, searchReport, type SearchMessage } from "./search";
 import { compositionRules, ImeRepair } from "./imeRepair";
 import { verticalKeymap } from "./verticalCaret";
-import { viewportPages } from "../manuscript/viewport";
+import { pagesToDraw, viewportPages, visiblePages } from "../manuscript/viewport";
+import { PACE_WINDOW_MS, ScrollPace } from "./scrollPace";
+import { markOpen } from "../lib/openTiming";
 import { visibleSpan } from "./visibleSpan";
 
 /** The find state reported to the find bar. */
@@ -125,9 +127,14 @@ export class ScriptEditor implements EditorHandle {
   /** The pages last reported as on screen (with their margins), or null before the first report. */
   private lastPages: { first: number; last: number } | null = null;
   private viewportFrame = 0;
+  /** Redraws the pages a quick scroll stopped at, once it has slowed down. */
+  private settleTimer: ReturnType<typeof setTimeout> | 0 = 0;
+  private readonly pace = new ScrollPace();
   private caretFrame = 0;
   private flushTimer = 0;
   private wantScroll = false;
+  /** A new script was set and its first layout is not yet read. */
+  private openPending = false;
   private readonly bar: HTMLSpanElement;
   private sceneMenu: ReturnType<typeof connectSceneMenu> | null = null;
   private readonly teardown: Array<() => void> = [];
@@ -270,6 +277,8 @@ export class ScriptEditor implements EditorHandle {
     if (this.viewportFrame) cancelAnimationFrame(this.viewportFrame);
     if (this.flushTimer) clearTimeout(this.flushTimer);
     this.flushTimer = 0;
+    if (this.settleTimer) clearTimeout(this.settleTimer);
+    this.settleTimer = 0;
     if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
     if (this.revealFrame) cancelAnimationFrame(this.revealFrame);
     this.revealFrame = 0;
@@ -363,6 +372,11 @@ export class ScriptEditor implements EditorHandle {
         this.wantScroll = false;
         scrollCaretIntoView(view, this.screen, Math.max(this.lastCompositionEnd, compositionState.lastEnd));
       }
+      if (this.openPending) {
+        // Scrolling to the caret has read the layout of the new script.
+        this.openPending = false;
+        markOpen("laidOut");
+      }
       updateDrawnCaret(view, container, this.bar, decorationsKey.getState(view.state)?.set);
     });
   }
@@ -407,13 +421,26 @@ export class ScriptEditor implements EditorHandle {
     });
   }
 
-  /** Tells the page layout which lines are on screen (visible pages and two on each side). */
+  /** Tells the page layout which lines to draw in full: those near the screen (see `pagesToDraw`). */
   updateViewport(): void {
     const { view, container, screen } = this;
     if (!view || !container || !screen) return;
     const span = visibleSpan(container, screen);
     if (!span) return;
-    const { first, last } = viewportPages(span.width, span.left, span.right);
+    const now = performance.now();
+    this.pace.record(now, span.left);
+    let pages = pagesToDraw(visiblePages(span.width, span.left, span.right), this.lastPages);
+    if (this.lastPages && this.pace.fast(now) && (pages.first !== this.lastPages.first || pages.last !== this.lastPages.last)) {
+      // Running past the pages: redrawing lines every frame would halve the frame rate. The pages
+      // drawn stay (their lines still follow edits) until the screen slows down.
+      pages = this.lastPages;
+      if (this.settleTimer) clearTimeout(this.settleTimer);
+      this.settleTimer = setTimeout(() => {
+        this.settleTimer = 0;
+        this.scheduleViewport();
+      }, PACE_WINDOW_MS + 10);
+    }
+    const { first, last } = pages;
     this.lastPages = { first, last };
     const range = pageBlockRange(view.state.doc, first, last);
     if (!range || sameLineRange(this.lastRange, range)) return;
@@ -435,19 +462,25 @@ export class ScriptEditor implements EditorHandle {
     const view = this.view;
     if (!view) return;
     let state = this.newState(text);
-    // Until the next frame reports the viewport, the pages shown before stand in for it. The new
-    // state carries that range before the view draws it: the toolkit reads the layout as it resets
-    // the scroll position, which would otherwise lay out the whole new script.
-    const guess = this.lastPages && pageBlockRange(state.doc, this.lastPages.first, this.lastPages.last);
+    // A script opens at its first page: as many pages as the screen showed, from the first, stand in
+    // for the viewport until the next frame reports it. The new state carries that range before the
+    // view draws it: the toolkit reads the layout as it resets the scroll position, which would
+    // otherwise lay out the whole new script.
+    const span = this.container && this.screen ? visibleSpan(this.container, this.screen) : null;
+    const opening = span ? viewportPages(span.width, span.width - (span.right - span.left), span.width) : this.lastPages;
+    const guess = opening && pageBlockRange(state.doc, opening.first, opening.last);
     if (guess) state = state.apply(state.tr.setMeta(decorationsKey, guess));
+    this.lastPages = opening;
     view.updateState(state);
     this.lastRange = null;
     this.callbacks().onChange(text);
     this.reportContext();
     this.publishDerived();
     this.updateWidth();
+    markOpen("built");
     this.scheduleViewport();
     // A script opens at its first page, where the caret is.
+    this.openPending = true;
     this.scheduleCaretWork(true);
   }
 

@@ -6,6 +6,7 @@ import { inLanguage, saveQuestion } from "../i18n/bilingual";
 import { readWordFile } from "../interchange/wordReader";
 import { appStore } from "../store";
 import { translateNow } from "../store/translate";
+import { markOpen } from "../lib/openTiming";
 
 /** A file's path with its text, as the open helpers answer it. */
 export interface OpenedFile {
@@ -91,7 +92,9 @@ export function setWordFileReader(reader: WordFileReader): void {
 export async function openDocumentDialog(): Promise<OpenedFile | null> {
   const path = await chooseFileToOpen({ filters: [openFilter] });
   if (path === null) return null;
+  markOpen("chosen");
   const content = isWordPath(path) ? await wordFileReader(path) : await readTextFile(path);
+  markOpen("read");
   return { path, content };
 }
 

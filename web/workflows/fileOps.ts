@@ -21,6 +21,7 @@ import {
 import { closeErrorTitle, inLanguage } from "../i18n/bilingual";
 import { newProject, parseDraftFile, parseProject, serializeDraftFile, serializeProject } from "../model/project";
 import { clearRecovery } from "./recovery";
+import { markOpen } from "../lib/openTiming";
 import { appStore } from "../store";
 import { translateNow } from "../store/translate";
 
@@ -93,6 +94,7 @@ export async function confirmUnsavedChanges(): Promise<boolean> {
 /** Makes the opened file the project; an untitled project takes the file's base name. */
 export function loadOpenedFile(file: OpenedFile): void {
   const project = parseProject(file.content);
+  markOpen("parsed");
   const title = project.title !== "" ? project.title : baseName(file.path);
   store().loadProject({ ...project, title }, file.path);
 }

@@ -1,7 +1,7 @@
 // What the sheets carry besides the script: page headers, page numbers and the scene-number boxes
 // that open the scene heading menu.
 
-import { memo } from "react";
+import { memo, useDeferredValue } from "react";
 import { isCrossVariant } from "../../model/body";
 import { defaultMetrics, headerCells, pageWidth, sheetMarginTop, sheetPad, sheetPitch } from "../../manuscript/grid";
 import type { SceneRecord } from "../../manuscript/derived";
@@ -98,7 +98,9 @@ const PageFurniture = memo(function PageFurniture({ index, labels, title }: { in
 
 /** Headers, footers and scene-number boxes of the live script, or read-only ones of `text`. */
 export const PageChrome = memo(function PageChrome({ text }: { text?: string }) {
-  const derived = useDerivedDocument(text);
+  // Drawn after the script itself: a long script's headers, footers and scene boxes are a thousand
+  // elements, and the pages must not wait for them when a script opens or a key is typed.
+  const derived = useDeferredValue(useDerivedDocument(text));
   const title = useAppStore((s) => s.title ?? "");
   const live = text === undefined;
   return (

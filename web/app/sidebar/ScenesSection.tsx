@@ -1,3 +1,4 @@
+import { useDeferredValue } from "react";
 import { useAppStore } from "../../store";
 import { useTranslate } from "../../store/translate";
 import { ScenesIcon } from "./icons";
@@ -17,7 +18,8 @@ const rowClass = "flex w-full cursor-pointer items-baseline gap-2 border-l-2 py-
 /** The scenes pane: one row per scene heading; a click jumps there (script view) or focuses the scene in the graph. */
 export function ScenesSection({ mode, onJump, collapsed, onToggle, style, sectionRef }: ScenesSectionProps) {
   const t = useTranslate();
-  const scenes = useAppStore((s) => s.docDerived?.scenes);
+  // Listed after the script is drawn: a long script has hundreds of scenes.
+  const scenes = useDeferredValue(useAppStore((s) => s.docDerived?.scenes));
   const focus = useAppStore((s) => s.graphFocus);
   const setGraphFocus = useAppStore((s) => s.setGraphFocus);
   const list = scenes ?? [];
