@@ -16,7 +16,7 @@
 #include "framework/paint_mode.h"
 
 #ifndef QRL_BARE_PAGE_ROOT
-#define QRL_BARE_PAGE_ROOT "web-dist"
+#define QRL_BARE_PAGE_ROOT "web-dist-bare"
 #endif
 
 namespace {
@@ -28,7 +28,7 @@ constexpr const char* kAutomationName = "qrl-bare-host";
 
 struct Options {
   bool automation = false;
-  std::string page = "testing/bare-contenteditable.html";
+  std::string page = "bare-contenteditable.html";
   std::filesystem::path root = QRL_BARE_PAGE_ROOT;
   std::string title = "qrl-bare-host";
   int width = 1080;
