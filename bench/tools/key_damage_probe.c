@@ -46,7 +46,10 @@ static void unwatch(void) {
 
 static void watch_tree(Window w) {
   if (n_watched >= MAX_WATCHED) return;
-  watched[n_watched++] = XDamageCreate(dpy, w, XDamageReportNonEmpty);
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(dpy, w, &attrs)) return;
+  /* Input-only windows (toolkits use them for events) have no pixels to damage. */
+  if (attrs.class == InputOutput) watched[n_watched++] = XDamageCreate(dpy, w, XDamageReportNonEmpty);
   Window root, parent, *children = NULL;
   unsigned n = 0;
   if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {

@@ -1,0 +1,174 @@
+// The keystroke benchmark's tools: the bare host driven through WebKitWebDriver as the program is, the X key
+// probe (XTest key in, first XDamage out), and finding a window by its title.
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { createServer } from "node:net";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { freshDir, repoRoot, waitFor } from "../e2e/harness";
+
+export const bareHostPath = join(repoRoot, "build", "host", "framework", "qrl-bare-host");
+export const keyProbePath = join(repoRoot, "build", "bench", "tools", "qrl-key-damage-probe");
+
+async function freePort(): Promise<number> {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.once("error", rej);
+    srv.listen(0, "127.0.0.1", () => {
+      const addr = srv.address();
+      const port = typeof addr === "object" && addr ? addr.port : 0;
+      srv.close(() => res(port));
+    });
+  });
+}
+
+function killGroup(child: ChildProcess): void {
+  if (child.pid === undefined || child.exitCode !== null) return;
+  try {
+    process.kill(-child.pid, "SIGKILL");
+  } catch {
+    child.kill("SIGKILL");
+  }
+}
+
+async function fetchWithin(url: string, init: RequestInit, ms: number): Promise<Response> {
+  const ctl = new AbortController();
+  const timer = setTimeout(() => ctl.abort(), ms);
+  try {
+    return await fetch(url, { ...init, signal: ctl.signal });
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export interface BareHostOptions {
+  /** Page file under the bare pages' folder, e.g. "bare-prosemirror.html". */
+  page: string;
+  title: string;
+  width: number;
+  height: number;
+  env?: Record<string, string>;
+}
+
+/** One bare host under WebDriver control. */
+export class BareHost {
+  private constructor(
+    private readonly driver: ChildProcess,
+    private readonly base: string,
+    private readonly sessionId: string,
+  ) {}
+
+  static async launch(opts: BareHostOptions): Promise<BareHost> {
+    const home = freshDir("qrl-bare-");
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env: { ...process.env, XDG_DATA_HOME: home, XDG_CACHE_HOME: join(home, ".cache"), GSETTINGS_BACKEND: "memory", ...opts.env },
+      stdio: ["ignore", "ignore", "pipe"],
+      detached: true,
+    });
+    let log = "";
+    driver.stderr?.on("data", (d) => (log += String(d)));
+    const base = `http://127.0.0.1:${port}`;
+    try {
+      await waitFor("WebKitWebDriver", async () => (await fetch(`${base}/status`)).ok, 10_000);
+      const args = ["--automation", "--page", opts.page, "--title", opts.title, "--width", String(opts.width), "--height", String(opts.height)];
+      const res = await fetchWithin(
+        `${base}/session`,
+        {
+          method: "POST",
+          headers: { "content-type": "application/json" },
+          body: JSON.stringify({
+            capabilities: { alwaysMatch: { browserName: "qrl-bare-host", "webkitgtk:browserOptions": { binary: bareHostPath, args } } },
+          }),
+        },
+        30_000,
+      );
+      const body = (await res.json()) as { value: { sessionId?: string } };
+      if (!body.value.sessionId) throw new Error(`session refused: ${JSON.stringify(body.value)}`);
+      const host = new BareHost(driver, base, body.value.sessionId);
+      await waitFor(`${opts.page} loaded`, () => host.executeAsync<boolean>("arguments[0](document.readyState === 'complete' && !!window.__qrlKeyBench)"));
+      return host;
+    } catch (e) {
+      killGroup(driver);
+      throw new Error(`${String(e)}\n${log}`);
+    }
+  }
+
+  async executeAsync<T>(script: string, ...args: unknown[]): Promise<T> {
+    const res = await fetchWithin(
+      `${this.base}/session/${this.sessionId}/execute/async`,
+      { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ script, args }) },
+      60_000,
+    );
+    const json = (await res.json()) as { value: T & { error?: string; message?: string } };
+    if (!res.ok) throw new Error(`script: ${json.value.error}: ${json.value.message}`);
+    return json.value;
+  }
+
+  async close(): Promise<void> {
+    try {
+      await fetchWithin(`${this.base}/session/${this.sessionId}`, { method: "DELETE" }, 10_000);
+    } catch {
+      // Already gone.
+    }
+    killGroup(this.driver);
+  }
+}
+
+/** The first visible window whose title matches `pattern` (a regular expression, as xdotool reads it). */
+export function findWindow(pattern: string): Promise<string> {
+  return waitFor(`window "${pattern}"`, () => {
+    try {
+      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", pattern], { encoding: "utf8", stdio: "pipe" }).trim().split("\n")[0];
+    } catch {
+      return undefined;
+    }
+  });
+}
+
+/** The key probe: one process for the whole run, one command at a time. */
+export class KeyProbe {
+  private readonly waiting: Array<(line: string) => void> = [];
+  private exited = false;
+
+  private constructor(private readonly child: ChildProcess) {
+    createInterface({ input: child.stdout! }).on("line", (line) => this.waiting.shift()?.(line));
+    child.on("exit", () => {
+      this.exited = true;
+      for (const w of this.waiting.splice(0)) w("error the probe ended");
+    });
+  }
+
+  static start(): KeyProbe {
+    return new KeyProbe(spawn(keyProbePath, [], { stdio: ["pipe", "pipe", "inherit"] }));
+  }
+
+  private ask(command: string): Promise<string> {
+    if (this.exited) return Promise.reject(new Error("the key probe has ended"));
+    return new Promise((resolve) => {
+      this.waiting.push(resolve);
+      this.child.stdin!.write(command + "\n");
+    });
+  }
+
+  /** Raises and focuses the window and watches it for damage. */
+  async watch(windowId: string): Promise<void> {
+    const answer = await this.ask(`watch ${windowId}`);
+    if (answer !== "ok") throw new Error(`watching window ${windowId}: ${answer}`);
+  }
+
+  /**
+   * Presses and releases a key (an X keysym name) once the window has been quiet for `quietMs`, and answers the
+   * ms until its first damage; null when none came within `timeoutMs`.
+   */
+  async key(keysym: string, quietMs = 15, timeoutMs = 1500): Promise<number | null> {
+    const answer = await this.ask(`key ${keysym} ${quietMs} ${timeoutMs}`);
+    if (answer === "none") return null;
+    const m = /^damage ([\d.]+)$/.exec(answer);
+    if (!m) throw new Error(`key ${keysym}: ${answer}`);
+    return Number(m[1]);
+  }
+
+  close(): void {
+    if (!this.exited) this.child.stdin!.end("quit\n");
+  }
+}
