@@ -156,6 +156,13 @@ export class KeyProbe {
     if (answer !== "ok") throw new Error(`watching window ${windowId}: ${answer}`);
   }
 
+  /** Waits until the watched window has drawn nothing for `quietMs`; false when it was still drawing after `maxMs`. */
+  async settle(quietMs: number, maxMs: number): Promise<boolean> {
+    const answer = await this.ask(`settle ${quietMs} ${maxMs}`);
+    if (answer !== "quiet" && answer !== "busy") throw new Error(`settle: ${answer}`);
+    return answer === "quiet";
+  }
+
   /**
    * Presses and releases a key (an X keysym name) once the window has been quiet for `quietMs`, and answers the
    * ms until its first damage; null when none came within `timeoutMs`.

@@ -4,6 +4,7 @@
  *   watch WINDOW-ID          raise and focus the window, watch it and its subwindows    -> "ok" | "error TEXT"
  *   key KEYSYM QUIET TIMEOUT wait until the window has drawn nothing for QUIET ms (at most 1 s), then press and
  *                            release the key and wait up to TIMEOUT ms for a damage    -> "damage MS" | "none" | "error TEXT"
+ *   settle QUIET MAX         wait until the window has drawn nothing for QUIET ms, at most MAX ms   -> "quiet" | "busy"
  *   quit
  *
  * A damage that was already on its way when the key went out is drained first (after a round trip to the
@@ -26,6 +27,8 @@ static int damage_event;
 static Damage watched[MAX_WATCHED];
 static int n_watched;
 static int x_error;
+/* QRL_PROBE_TRACE set: every damage is written to stderr, for finding out what draws. */
+static int trace;
 
 static double now_ms(void) {
   struct timespec ts;
@@ -67,7 +70,11 @@ static int next_damage(double wait_ms) {
       XEvent ev;
       XNextEvent(dpy, &ev);
       if (ev.type == damage_event + XDamageNotify) {
-        XDamageSubtract(dpy, ((XDamageNotifyEvent*)&ev)->damage, None, None);
+        XDamageNotifyEvent* d = (XDamageNotifyEvent*)&ev;
+        if (trace)
+          fprintf(stderr, "damage %.3f drawable 0x%lx area %d,%d %dx%d\n", now_ms(), d->drawable, d->area.x, d->area.y,
+                  d->area.width, d->area.height);
+        XDamageSubtract(dpy, d->damage, None, None);
         return 1;
       }
     }
@@ -100,6 +107,14 @@ static void cmd_watch(const char* arg) {
   }
 }
 
+/* Waits until the watched windows have drawn nothing for `quiet` ms; answers whether that came within `max` ms. */
+static int wait_quiet(double quiet, double max) {
+  double give_up = now_ms() + max;
+  while (next_damage(quiet))
+    if (now_ms() >= give_up) return 0;
+  return 1;
+}
+
 static void cmd_key(const char* name, double quiet, double timeout) {
   KeySym sym = XStringToKeysym(name);
   KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
@@ -112,11 +127,10 @@ static void cmd_key(const char* name, double quiet, double timeout) {
     return;
   }
   /* Quiet first: drawing still going on from before would be taken for the key's. */
-  double give_up = now_ms() + 1000;
-  while (now_ms() < give_up && next_damage(quiet)) {
-  }
+  wait_quiet(quiet, 1000);
   drain();
   double t0 = now_ms();
+  if (trace) fprintf(stderr, "key %s %.3f\n", name, t0);
   XTestFakeKeyEvent(dpy, code, True, CurrentTime);
   XTestFakeKeyEvent(dpy, code, False, CurrentTime);
   XFlush(dpy);
@@ -139,6 +153,7 @@ int main(void) {
     return 1;
   }
   XSetErrorHandler(on_x_error);
+  trace = getenv("QRL_PROBE_TRACE") != NULL;
   setvbuf(stdout, NULL, _IOLBF, 0);
   char line[256];
   while (fgets(line, sizeof line, stdin)) {
@@ -148,6 +163,8 @@ int main(void) {
     if (n >= 1 && strcmp(cmd, "quit") == 0) break;
     if (n == 2 && strcmp(cmd, "watch") == 0)
       cmd_watch(a);
+    else if (n == 3 && strcmp(cmd, "settle") == 0)
+      printf(n_watched == 0 ? "error no window watched\n" : wait_quiet(atof(a), b) ? "quiet\n" : "busy\n");
     else if (n == 4 && strcmp(cmd, "key") == 0)
       cmd_key(a, b, c);
     else

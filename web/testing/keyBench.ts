@@ -31,7 +31,8 @@ export function installKeyTiming(): () => Promise<number[]> {
   window.addEventListener(
     "keydown",
     (event) => {
-      const t0 = event.timeStamp;
+      // The event's time, never later than when the page hears of it (both are coarsened to whole ms).
+      const t0 = Math.min(event.timeStamp, performance.now());
       pending.push(afterNextPaint().then((t1) => void times.push(t1 - t0)));
     },
     { capture: true },
