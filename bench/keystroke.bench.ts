@@ -16,7 +16,7 @@ import { BareHost, KeyProbe, bareHostPath, findWindow, keyProbePath } from "./ke
 /** Keys per variant: full counts when run directly, fewer in CI (QRL_KEY_BENCH_KEYS). */
 const KEYS = Math.max(10, Number(process.env.QRL_KEY_BENCH_KEYS ?? 200));
 /** Keys typed into one target before the next target's turn. */
-const CHUNK = 10;
+const CHUNK = 20;
 const SIZES = [1, 20, 200, 400];
 /** The caret goes this many characters into an action line; typing inserts there and Enter splits there. */
 const OFFSET = 10;
@@ -91,11 +91,11 @@ class Run {
     if (this.lastWindow !== t.window) await this.probe.watch(t.window);
     this.lastWindow = t.window;
     // A long script goes on drawing for seconds after the caret moves (lines filled in, tiles painted).
-    if (!(await this.probe.settle(150, 10_000))) this.busy++;
+    if (!(await this.probe.settle(100, 10_000))) this.busy++;
   }
 
   private async press(keysym: string): Promise<number | null> {
-    const d = await this.probe.key(keysym, 40);
+    const d = await this.probe.key(keysym, 20);
     await pause();
     return d;
   }
