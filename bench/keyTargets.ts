@@ -115,14 +115,45 @@ export class BareHost {
 }
 
 /** The first visible window whose title matches `pattern` (a regular expression, as xdotool reads it). */
-export function findWindow(pattern: string): Promise<string> {
+export function findWindow(pattern: string, display = process.env.DISPLAY): Promise<string> {
   return waitFor(`window "${pattern}"`, () => {
     try {
-      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", pattern], { encoding: "utf8", stdio: "pipe" }).trim().split("\n")[0];
+      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", pattern], { encoding: "utf8", stdio: "pipe", env: { ...process.env, DISPLAY: display } })
+        .trim()
+        .split("\n")[0];
     } catch {
       return undefined;
     }
   });
+}
+
+/** Moves a window to a point of the screen, and sizes it when asked (no window manager needed). */
+export function placeWindow(id: string, x: number, y: number, display: string, size?: [number, number]): void {
+  const env = { ...process.env, DISPLAY: display };
+  if (size) execFileSync("xdotool", ["windowsize", id, String(size[0]), String(size[1])], { stdio: "pipe", env });
+  execFileSync("xdotool", ["windowmove", id, String(x), String(y)], { stdio: "pipe", env });
+}
+
+/**
+ * An X server of its own, wide enough for windows side by side: a window under another is not drawn, and the
+ * engine stops drawing a page it sees hidden, so overlapping windows would measure how each comes back.
+ */
+export async function startWideDisplay(width: number, height: number): Promise<{ display: string; close(): void }> {
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+    detached: true,
+  });
+  let log = "";
+  server.stderr?.on("data", (d) => (log += String(d)));
+  let number = "";
+  (server.stdio[3] as NodeJS.ReadableStream).on("data", (d) => (number += String(d)));
+  try {
+    const display = await waitFor("Xvfb", () => (/^\d+\n/.test(number) ? `:${number.trim()}` : undefined), 10_000);
+    return { display, close: () => killGroup(server) };
+  } catch (e) {
+    killGroup(server);
+    throw new Error(`${String(e)}\n${log}`);
+  }
 }
 
 /** The key probe: one process for the whole run, one command at a time. */
@@ -138,8 +169,8 @@ export class KeyProbe {
     });
   }
 
-  static start(): KeyProbe {
-    return new KeyProbe(spawn(keyProbePath, [], { stdio: ["pipe", "pipe", "inherit"] }));
+  static start(display = process.env.DISPLAY): KeyProbe {
+    return new KeyProbe(spawn(keyProbePath, [], { stdio: ["pipe", "pipe", "inherit"], env: { ...process.env, DISPLAY: display } }));
   }
 
   private ask(command: string): Promise<string> {
@@ -165,14 +196,14 @@ export class KeyProbe {
 
   /**
    * Presses and releases a key (an X keysym name) once the window has been quiet for `quietMs`, and answers the
-   * ms until its first damage; null when none came within `timeoutMs`.
+   * ms from the key to each damage until the window is quiet again (the first within `timeoutMs`); null when
+   * none came.
    */
-  async key(keysym: string, quietMs = 15, timeoutMs = 1500): Promise<number | null> {
+  async key(keysym: string, quietMs = 15, timeoutMs = 1500): Promise<number[] | null> {
     const answer = await this.ask(`key ${keysym} ${quietMs} ${timeoutMs}`);
     if (answer === "none") return null;
-    const m = /^damage ([\d.]+)$/.exec(answer);
-    if (!m) throw new Error(`key ${keysym}: ${answer}`);
-    return Number(m[1]);
+    if (!/^damage( [\d.]+)+$/.test(answer)) throw new Error(`key ${keysym}: ${answer}`);
+    return answer.split(" ").slice(1).map(Number);
   }
 
   close(): void {

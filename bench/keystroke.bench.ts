@@ -2,7 +2,7 @@
 // ProseMirror, each in a bare host of our own), with the same text and fonts. Real X key events (XTest) go to
 // each window in turn, all variants interleaved in one run so that the machine's load falls on all alike.
 // Two timings per key: in the page, keydown event time to the painted frame after it; outside the page, the X
-// key event to the first X damage on the window. Prints figures beside the goals; fails only when the
+// key event to the first X damage on the window that can hold the key's frame. Prints figures beside the goals; fails only when the
 // measurement itself is broken (a target that did not load, keys that went missing, text that did not land).
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -11,7 +11,7 @@ import { Program, freshDir, programPath, waitFor } from "../e2e/harness";
 import { decodeBody } from "../web/model/body";
 import { sampleScript, summarize } from "../web/testing/editorBench";
 import { sampleLines } from "../web/testing/keyBench";
-import { BareHost, KeyProbe, bareHostPath, findWindow, keyProbePath } from "./keyTargets";
+import { BareHost, KeyProbe, bareHostPath, findWindow, keyProbePath, placeWindow, startWideDisplay } from "./keyTargets";
 
 /** Keys per variant: full counts when run directly, fewer in CI (QRL_KEY_BENCH_KEYS). */
 const KEYS = Math.max(10, Number(process.env.QRL_KEY_BENCH_KEYS ?? 200));
@@ -42,11 +42,6 @@ interface Samples {
   x: number[];
   /** Keys that brought no damage within the probe's timeout. */
   missing: number;
-  /**
-   * Keys whose first damage came sooner than the page heard of its frame: either something else drew first, or
-   * the frame was on screen while the page was still busy after it. Printed, so a run can be judged.
-   */
-  early: number;
 }
 
 /** Runs an expression of the page (a value or a promise) and answers its value; a rejection throws here. */
@@ -79,7 +74,7 @@ class Run {
   samples(target: string, size: number, pos: Pos, kind: Kind): Samples {
     const key = `${target}|${size}|${pos}|${kind}`;
     let s = this.data.get(key);
-    if (!s) this.data.set(key, (s = { page: [], x: [], missing: 0, early: 0 }));
+    if (!s) this.data.set(key, (s = { page: [], x: [], missing: 0 }));
     return s;
   }
 
@@ -94,7 +89,7 @@ class Run {
     if (!(await this.probe.settle(100, 10_000))) this.busy++;
   }
 
-  private async press(keysym: string): Promise<number | null> {
+  private async press(keysym: string): Promise<number[] | null> {
     const d = await this.probe.key(keysym, 20);
     await pause();
     return d;
@@ -112,12 +107,15 @@ class Run {
     return times;
   }
 
-  private record(into: Samples, page: number, x: number | null): void {
+  /**
+   * Takes the key's damage: the first one no sooner than the page's own frame after the key (ms from keydown,
+   * at or below the time from the X event; the page's clock keeps whole ms), since a window may be drawing
+   * something else when the key comes; when nothing drew after that, the first damage.
+   */
+  private record(into: Samples, page: number, damages: number[] | null): void {
     into.page.push(page);
-    if (x === null) into.missing++;
-    else into.x.push(x);
-    // The page's clock keeps whole milliseconds.
-    if (x !== null && x < page - 1) into.early++;
+    if (damages === null) into.missing++;
+    else into.x.push(damages.find((d) => d >= page - 1) ?? damages[0]);
   }
 
   /** Types `n` letters at the caret put in `line`, then checks they landed there in the document. */
@@ -128,7 +126,7 @@ class Run {
     await t.call("window.__qrlKeyBench.takeKeyTimes()");
     await this.focus(t);
     let typed = "";
-    const xs: Array<number | null> = [];
+    const xs: Array<number[] | null> = [];
     for (let i = 0; i < n; i++) {
       const ch = LETTERS[Math.floor(Math.random() * LETTERS.length)];
       typed += ch;
@@ -172,15 +170,14 @@ class Run {
       throw new Error(`${t.name}, ${size} pages, ${pos}: Enter and Backspace did not give line ${line} back (${count} lines, "${after}")`);
   }
 
-  totals(target: string): { keys: number; missing: number; early: number } {
-    let keys = 0, missing = 0, early = 0;
+  totals(target: string): { keys: number; missing: number } {
+    let keys = 0, missing = 0;
     for (const [key, s] of this.data) {
       if (!key.startsWith(`${target}|`)) continue;
       keys += s.page.length;
       missing += s.missing;
-      early += s.early;
     }
-    return { keys, missing, early };
+    return { keys, missing };
   }
 
   /** Every variant with too few samples or too many keys without a damage. */
@@ -209,7 +206,7 @@ function report(run: Run, names: string[]): string {
   const [, pm, program] = names;
   for (const [which, title] of [
     ["page", "in the page: keydown event -> painted frame"],
-    ["x", "outside the page: X key event -> first X damage on the window"],
+    ["x", "outside the page: X key event -> X damage on the window with the key's frame"],
   ] as const) {
     for (const pos of ["page 1", "mid-script"] as const) {
       out.push(`keystroke ${title}, typing on ${pos}, median / p99 ms (${KEYS} keys per cell)`);
@@ -244,7 +241,7 @@ function report(run: Run, names: string[]): string {
   out.push(`damage probe (${run.busy} turns began with the window still drawing after 10 s):`);
   for (const t of names) {
     const q = run.totals(t);
-    out.push(`  ${t}: ${q.keys} keys, ${q.missing} without a damage, ${q.early} whose first damage came before the page's frame`);
+    out.push(`  ${t}: ${q.keys} keys, ${q.missing} without a damage within 1.5 s`);
   }
   return out.join("\n");
 }
@@ -259,26 +256,39 @@ it("keystrokes: the program against bare editors in the same engine", { timeout:
   const config = freshDir("qrl-key-bench-");
   mkdirSync(join(config, "gtk-3.0"));
   writeFileSync(join(config, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-cursor-blink = false\n");
-  const env = { XDG_CONFIG_HOME: config };
 
   const closing: Array<() => unknown> = [];
   try {
+    // The three windows side by side on a screen of their own, each of the program's usual size.
+    const [W, H] = [1920, 1080];
+    const screen = await startWideDisplay(3 * W + 60, H + 40);
+    closing.push(() => screen.close());
+    const display = screen.display;
+    const env = { XDG_CONFIG_HOME: config, DISPLAY: display };
     const app = await Program.launch({ env });
     closing.push(() => app.close());
     await app.loadEditorBench();
-    const size = await app.execute<[number, number]>("return [window.innerWidth, window.innerHeight]");
-    const bare = async (page: string, title: string): Promise<Target> => {
+    const programWindow = await findWindow("Quorlin Writer", display);
+    placeWindow(programWindow, 2 * (W + 20), 0, display, [W, H]);
+    const size = await waitFor("the program's window at its size", async () => {
+      const s = await app.execute<[number, number]>("return [window.innerWidth, window.innerHeight]");
+      return s[0] === W ? s : undefined;
+    });
+    const bare = async (page: string, title: string, x: number): Promise<Target> => {
       const host = await BareHost.launch({ page, title, width: size[0], height: size[1], env });
       closing.push(() => host.close());
-      return { name: page.startsWith("bare-content") ? "bare contenteditable" : "bare ProseMirror", window: await findWindow(`^${title}$`), call: caller((s) => host.executeAsync(s)) };
+      const window = await findWindow(`^${title}$`, display);
+      placeWindow(window, x, 0, display);
+      return { name: page.startsWith("bare-content") ? "bare contenteditable" : "bare ProseMirror", window, call: caller((s) => host.executeAsync(s)) };
     };
     const targets: Target[] = [
-      await bare("bare-contenteditable.html", "qrl-key-bench-contenteditable"),
-      await bare("bare-prosemirror.html", "qrl-key-bench-prosemirror"),
-      { name: "the program", window: await findWindow("Quorlin Writer"), call: caller((s) => app.executeAsync(s)) },
+      await bare("bare-contenteditable.html", "qrl-key-bench-contenteditable", 0),
+      await bare("bare-prosemirror.html", "qrl-key-bench-prosemirror", W + 20),
+      { name: "the program", window: programWindow, call: caller((s) => app.executeAsync(s)) },
     ];
+    console.log(`windows side by side on ${display}, pages ${size[0]}×${size[1]} px`);
     const program = targets[2];
-    const probe = KeyProbe.start();
+    const probe = KeyProbe.start(display);
     closing.push(() => probe.close());
     const run = new Run(probe);
     const expected: Array<[string, number, Pos, Kind]> = [];

@@ -3,7 +3,9 @@
  *
  *   watch WINDOW-ID          raise and focus the window, watch it and its subwindows    -> "ok" | "error TEXT"
  *   key KEYSYM QUIET TIMEOUT wait until the window has drawn nothing for QUIET ms (at most 1 s), then press and
- *                            release the key and wait up to TIMEOUT ms for a damage    -> "damage MS" | "none" | "error TEXT"
+ *                            release the key and wait up to TIMEOUT ms for a damage; then go on taking damages
+ *                            until the window is quiet for QUIET ms again (at most 1 s after the key)
+ *                                                      -> "damage MS [MS...]" (ms after the key) | "none" | "error TEXT"
  *   settle QUIET MAX         wait until the window has drawn nothing for QUIET ms, at most MAX ms   -> "quiet" | "busy"
  *   quit
  *
@@ -134,10 +136,18 @@ static void cmd_key(const char* name, double quiet, double timeout) {
   XTestFakeKeyEvent(dpy, code, True, CurrentTime);
   XTestFakeKeyEvent(dpy, code, False, CurrentTime);
   XFlush(dpy);
-  if (next_damage(timeout))
-    printf("damage %.3f\n", now_ms() - t0);
-  else
+  if (!next_damage(timeout)) {
     printf("none\n");
+    return;
+  }
+  /* The first damage may be something else drawing; the later ones let the caller pick the key's. */
+  printf("damage %.3f", now_ms() - t0);
+  int more = 0;
+  while (more < 64 && now_ms() - t0 < 1000 && next_damage(quiet)) {
+    printf(" %.3f", now_ms() - t0);
+    more++;
+  }
+  printf("\n");
 }
 
 int main(void) {
