@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev nlohmann-json3-dev libqpdf-dev libbrotli-dev libgtest-dev
-  xvfb xauth dbus dbus-daemon webkit2gtk-driver xdotool imagemagick
+  xvfb xauth dbus dbus-daemon webkit2gtk-driver xdotool imagemagick libxdamage-dev libxtst-dev
   ibus ibus-gtk3 ibus-mozc
   poppler-utils qpdf chromium
   libreoffice-writer-nogui zip unzip

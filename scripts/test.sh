@@ -52,10 +52,10 @@ failed=$((failed + f))
 if [ "${QRL_SKIP_BENCH:-0}" != "1" ]; then
   echo "== benchmarks (figures only; they do not fail the run)"
   # Short trials here; run a bench file directly for the full counts (crash trials 50, fuzz inputs 10^6,
-  # host calls 10^5).
+  # host calls 10^5, keys per keystroke variant 200).
   export QRL_CRASH_TRIALS="${QRL_CRASH_TRIALS:-5}" QRL_FUZZ_COUNT="${QRL_FUZZ_COUNT:-50000}" \
     QRL_HOST_FUZZ_CALLS="${QRL_HOST_FUZZ_CALLS:-2000}" QRL_READER_FUZZ_INPUTS="${QRL_READER_FUZZ_INPUTS:-50000}" \
-    QRL_DRAFT_RUNS="${QRL_DRAFT_RUNS:-2}" QRL_BENCH_SHORT="${QRL_BENCH_SHORT:-1}"
+    QRL_DRAFT_RUNS="${QRL_DRAFT_RUNS:-2}" QRL_BENCH_SHORT="${QRL_BENCH_SHORT:-1}" QRL_KEY_BENCH_KEYS="${QRL_KEY_BENCH_KEYS:-20}"
   timeout 720 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     npx vitest run --config vitest.bench.config.ts --reporter=default 2>&1 | grep -v -E "dbus-daemon|SpiRegistry" || true
 fi

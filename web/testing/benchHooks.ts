@@ -8,6 +8,7 @@ import { createDraftBench } from "./draftBench";
 import { createEditorBench } from "./editorBench";
 import { createFindBench } from "./findBench";
 import { installImeProbe } from "./imeProbe";
+import { createProgramKeyTarget } from "./programKeyBench";
 
 // Installed once the editor is mounted, so a driver that sees the hooks may use them at once.
 function install(): void {
@@ -18,6 +19,7 @@ function install(): void {
   window.__qrlFindBench = createFindBench(currentEditor);
   window.__qrlDraftBench = createDraftBench();
   window.__qrlEditorBench = createEditorBench(currentEditor, () => appStore.getState().docDerived?.pageCount ?? 1);
+  window.__qrlKeyBench = createProgramKeyTarget(currentEditor, () => appStore.getState().text);
   installImeProbe();
 }
 
