@@ -56,8 +56,14 @@ if [ "${QRL_SKIP_BENCH:-0}" != "1" ]; then
   export QRL_CRASH_TRIALS="${QRL_CRASH_TRIALS:-5}" QRL_FUZZ_COUNT="${QRL_FUZZ_COUNT:-50000}" \
     QRL_HOST_FUZZ_CALLS="${QRL_HOST_FUZZ_CALLS:-2000}" QRL_READER_FUZZ_INPUTS="${QRL_READER_FUZZ_INPUTS:-50000}" \
     QRL_DRAFT_RUNS="${QRL_DRAFT_RUNS:-2}" QRL_BENCH_SHORT="${QRL_BENCH_SHORT:-1}" QRL_KEY_BENCH_KEYS="${QRL_KEY_BENCH_KEYS:-20}"
+  # The editor's speed against the bare editors, opening and scrolling first, so that the cap below
+  # never cuts them short.
+  speed="bench/keystroke.bench.ts bench/openScroll.bench.ts"
+  timeout 480 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    npx vitest run --config vitest.bench.config.ts --reporter=default $speed 2>&1 | grep -v -E "dbus-daemon|SpiRegistry" || true
   timeout 720 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    npx vitest run --config vitest.bench.config.ts --reporter=default 2>&1 | grep -v -E "dbus-daemon|SpiRegistry" || true
+    npx vitest run --config vitest.bench.config.ts --reporter=default $(printf -- "--exclude %s " $speed) 2>&1 |
+    grep -v -E "dbus-daemon|SpiRegistry" || true
 fi
 
 echo "$passed passed, $failed failed"
