@@ -1,34 +1,12 @@
 // The keystroke benchmark's tools: the bare host driven through WebKitWebDriver as the program is, the X key
 // probe (XTest key in, first XDamage out), and finding a window by its title.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { freshDir, repoRoot, waitFor } from "../e2e/harness";
+import { freePort, freshDir, killGroup, repoRoot, waitFor } from "../e2e/harness";
 
 export const bareHostPath = join(repoRoot, "build", "host", "framework", "qrl-bare-host");
 export const keyProbePath = join(repoRoot, "build", "bench", "tools", "qrl-key-damage-probe");
-
-async function freePort(): Promise<number> {
-  return new Promise((res, rej) => {
-    const srv = createServer();
-    srv.once("error", rej);
-    srv.listen(0, "127.0.0.1", () => {
-      const addr = srv.address();
-      const port = typeof addr === "object" && addr ? addr.port : 0;
-      srv.close(() => res(port));
-    });
-  });
-}
-
-function killGroup(child: ChildProcess): void {
-  if (child.pid === undefined || child.exitCode !== null) return;
-  try {
-    process.kill(-child.pid, "SIGKILL");
-  } catch {
-    child.kill("SIGKILL");
-  }
-}
 
 async function fetchWithin(url: string, init: RequestInit, ms: number): Promise<Response> {
   const ctl = new AbortController();

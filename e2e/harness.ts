@@ -15,7 +15,7 @@ export function freshDir(prefix = "qrl-e2e-"): string {
   return mkdtempSync(join(tmpdir(), prefix));
 }
 
-async function freePort(): Promise<number> {
+export async function freePort(): Promise<number> {
   return new Promise((res, rej) => {
     const srv = createServer();
     srv.once("error", rej);
@@ -241,7 +241,8 @@ export class Program {
   }
 }
 
-function killGroup(child: ChildProcess): void {
+/** Kills a process started in a group of its own, with everything it started. */
+export function killGroup(child: ChildProcess): void {
   if (child.pid === undefined || child.exitCode !== null) return;
   try {
     process.kill(-child.pid, "SIGKILL");
