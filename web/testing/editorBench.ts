@@ -118,6 +118,11 @@ export function checkLineSizes(root: HTMLElement): LineSizeCheck {
   const lines = Array.from(root.querySelectorAll<HTMLElement>(":scope > .pm-line"));
   const mismatches: LineSizeCheck["mismatches"] = [];
   let checked = 0;
+  // A drawn line is contained to its given width whatever it holds; lifted, it takes what its text
+  // needs. A sheet of our own, so the editor sees no change to its lines.
+  const natural = document.createElement("style");
+  natural.textContent = ".qrl-prose .ProseMirror > .pm-line { contain: none !important; }";
+  document.head.appendChild(natural);
   lines.forEach((el, i) => {
     if (!el.classList.contains("pm-line--sized") || el.classList.contains("pm-line--placeholder")) return;
     const given = parseFloat(el.style.getPropertyValue("contain-intrinsic-width"));
@@ -129,6 +134,7 @@ export function checkLineSizes(root: HTMLElement): LineSizeCheck {
     const actual = Math.round((parseFloat(style.width) - (style.boxSizing === "border-box" ? padding : 0)) * 100) / 100;
     if (Math.abs(actual - given) > 0.1) mismatches.push({ line: i, given, actual });
   });
+  natural.remove();
   return { checked, mismatches };
 }
 
