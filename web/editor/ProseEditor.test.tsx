@@ -243,13 +243,18 @@ describe("viewport range", () => {
     const lineEls = () => Array.from(m.container.querySelectorAll<HTMLElement>(".ProseMirror > .pm-line"));
     const far = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--far") ? [i] : []));
     expect(far()).toEqual([0, 1, 2, 8, 9]);
-    // Every line carries its width: one full page of columns.
-    expect(lineEls().every((el) => el.style.getPropertyValue("contain-intrinsic-width") === "544px")).toBe(true);
+    // Lines after the range and the caret take no room; every other line carries its width: one
+    // full page of columns.
+    const hidden = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--hidden") ? [i] : []));
+    expect(hidden()).toEqual([8, 9]);
+    const shown = lineEls().filter((el) => !el.classList.contains("pm-line--hidden"));
+    expect(shown.every((el) => el.style.getPropertyValue("contain-intrinsic-width") === "544px")).toBe(true);
     // The caret sits in line 0 (outside the range): its line is marked as holding the selection.
     const selected = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--selection") ? [i] : []));
     expect(selected()).toEqual([0]);
     act(() => editor.goToBlock(9));
     expect(selected()).toEqual([9]);
+    expect(hidden()).toEqual([]);
 
     // It opens at its first page: as many pages as the screen shows (less than one), from the
     // first, and two more.

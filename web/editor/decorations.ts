@@ -2,7 +2,7 @@
 // classes and the speaker-name geometry as decorations, and keeps them up to date line by line.
 
 import type { Node as PMNode } from "prosemirror-model";
-import { Plugin, PluginKey, type Transaction } from "prosemirror-state";
+import { Plugin, PluginKey, type Selection, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { compositionState } from "./composition";
 import { addLines, type LineGroup, lineViewSet, mapTopLevel, withoutInLines, withoutMarked } from "./decorationSetInternals";
@@ -42,6 +42,28 @@ export interface LayoutState {
    * pauses) and before the viewport moves, so an edit costs what the screen shows.
    */
   readonly stale: readonly number[];
+  /**
+   * The first line that is not laid out at all: lines after the viewport range and after the
+   * selection take no room, so an edit on screen moves nothing beyond it. Infinity while the range
+   * is unknown.
+   */
+  readonly hideFrom: number;
+  /** A line being scrolled to (find), kept from hiding until the viewport range moves; -1 for none. */
+  readonly reveal: number;
+}
+
+/**
+ * The first hidden line for a viewport range, a selection and a line being revealed (see
+ * `LayoutState.hideFrom`).
+ */
+export function hiddenFrom(vp: LineRange | null, selection: Selection, reveal = -1): number {
+  if (vp === null) return Infinity;
+  return Math.max(vp.hi, selection.$anchor.index(0), selection.$head.index(0), reveal) + 1;
+}
+
+/** Meta of the "decorations" plugin: line `reveal` is about to be scrolled to and must take its room. */
+export interface RevealMeta {
+  reveal: number;
 }
 
 /** Meta of the "decorations" plugin: brings up to `count` stale lines up to date, nearest first. */
@@ -179,11 +201,12 @@ function hasRuby(node: PMNode): boolean {
 interface SizeSpec {
   width: number;
   far: boolean;
+  hidden?: boolean;
 }
 
-function sizeNode(offset: number, node: PMNode, width: number, far: boolean): Decoration {
-  const spec: SizeSpec = { width, far };
-  const cls = far ? "pm-line--sized pm-line--far" : "pm-line--sized";
+function sizeNode(offset: number, node: PMNode, width: number, far: boolean, hidden = false): Decoration {
+  const spec: SizeSpec = hidden ? { width, far, hidden } : { width, far };
+  const cls = hidden ? "pm-line--sized pm-line--far pm-line--hidden" : far ? "pm-line--sized pm-line--far" : "pm-line--sized";
   return Decoration.node(offset, offset + node.nodeSize, { class: cls, style: `contain-intrinsic-width:${width}px` }, spec);
 }
 
@@ -191,7 +214,8 @@ function sizeNode(offset: number, node: PMNode, width: number, far: boolean): De
  * The line's width, and whether it lies outside the viewport range, for the editor, which draws such
  * lines as empty boxes of that width. Lines with a reading get none and are always drawn in full.
  */
-function sizeDecoration(p: LinePlacement, vp: LineRange | null): Decoration | null {
+function sizeDecoration(p: LinePlacement, vp: LineRange | null, hideFrom: number): Decoration | null {
+  if (p.index >= hideFrom) return sizeNode(p.offset, p.node, 0, true, true);
   if (hasRuby(p.node)) return null;
   return sizeNode(p.offset, p.node, lineWidthPx(p.breaks.length + 1, p.mids.length), !inRange(vp, p.index));
 }
@@ -204,11 +228,12 @@ function withSizes(set: DecorationSet, replace: Map<number, Decoration>): Decora
 }
 
 /** Decorations present for every line: size, spacer, page and column breaks, ruby anchors, empty-line classes. */
-function structuralDecorations(p: LinePlacement, vp: LineRange | null, dom: Map<string, HTMLElement>, out: Decoration[]) {
+function structuralDecorations(p: LinePlacement, vp: LineRange | null, hideFrom: number, dom: Map<string, HTMLElement>, out: Decoration[]) {
   const { node, offset, contentStart } = p;
-  const size = sizeDecoration(p, vp);
+  const size = sizeDecoration(p, vp, hideFrom);
   if (size) out.push(size);
-  if (p.spacer) out.push(widget(dom, offset, 1, p.spacer.key, { kind: "spacer", fill: p.spacer.fill }));
+  // A hidden line's spacer would stand between the lines and take room.
+  if (p.spacer && p.index < hideFrom) out.push(widget(dom, offset, 1, p.spacer.key, { kind: "spacer", fill: p.spacer.fill }));
   const splits = new Set<number>();
   for (const m of p.mids) {
     out.push(widget(dom, m.at, -1, m.key, { kind: "midBreak" }));
@@ -280,9 +305,10 @@ function lineDecorations(
   vp: LineRange | null,
   dom: Map<string, HTMLElement>,
   out: Decoration[],
+  hideFrom = Infinity,
 ) {
   const p = linePlacement(doc, index, offset);
-  structuralDecorations(p, vp, dom, out);
+  structuralDecorations(p, vp, hideFrom, dom, out);
   if (inRange(vp, index)) nameDecorations(p, dom, out);
 }
 
@@ -292,11 +318,12 @@ function linesDecorations(
   to: number,
   vp: LineRange | null,
   dom: Map<string, HTMLElement>,
+  hideFrom: number,
 ): Decoration[] {
   const out: Decoration[] = [];
   let offset = lineOffset(doc, from);
   for (let i = from; i <= to && i < doc.childCount; i++) {
-    lineDecorations(doc, i, offset, vp, dom, out);
+    lineDecorations(doc, i, offset, vp, dom, out, hideFrom);
     offset += doc.child(i).nodeSize;
   }
   return out;
@@ -309,8 +336,8 @@ function lineOffset(doc: PMNode, index: number): number {
 }
 
 /** Every decoration of a document, built from scratch. */
-export function buildDecorations(doc: PMNode, vp: LineRange | null, dom: Map<string, HTMLElement>): DecorationSet {
-  return DecorationSet.create(doc, linesDecorations(doc, 0, doc.childCount - 1, vp, dom));
+export function buildDecorations(doc: PMNode, vp: LineRange | null, dom: Map<string, HTMLElement>, hideFrom = Infinity): DecorationSet {
+  return DecorationSet.create(doc, linesDecorations(doc, 0, doc.childCount - 1, vp, dom, hideFrom));
 }
 
 // Decorations that belong to the lines between `from` and `to`: a widget at `to` is the next line's.
@@ -358,7 +385,7 @@ function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): Layout
   }
   let set = withoutMarked(withSizes(prev.set, sizes), doc, leaving, "cosmetic");
   if (add.length) set = set.add(doc, add);
-  return new LayoutStateImpl(set, doc, range, prev.dom, prev.stale);
+  return new LayoutStateImpl(set, doc, range, prev.dom, prev.stale, prev.hideFrom);
 }
 
 // Whether line `i` of structure `a` and line `j` of structure `b` (the same node) are placed alike:
@@ -417,7 +444,7 @@ function linesToRebuild(
   return lines.concat([...later].sort((x, y) => x - y));
 }
 
-function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null): LayoutState {
+function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null, hideFrom: number): LayoutState {
   const oldDoc = tr.before;
   const doc = tr.doc;
   const dom = prev.dom;
@@ -454,13 +481,35 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
     if (j <= limit) now.add(j);
     else later.push(j);
   }
-  set = rebuildLines(set, doc, [...now].sort((a, b) => a - b), vp, dom);
+  // Lines that the shift carried across the first hidden line show or hide now.
+  // So do lines before the change when the first hidden line moved past them.
+  for (let i = Math.min(prev.hideFrom, hideFrom); i < Math.min(c, Math.max(prev.hideFrom, hideFrom)); i++) now.add(i);
+  const wasHidden = prev.hideFrom + delta;
+  for (let i = Math.max(lastNew + 1, Math.min(wasHidden, hideFrom)); i < Math.min(doc.childCount, Math.max(wasHidden, hideFrom)); i++) now.add(i);
+  set = rebuildLines(set, doc, [...now].sort((a, b) => a - b), vp, dom, hideFrom);
   const stale = [...new Set(later)].filter((i) => !now.has(i)).sort((a, b) => a - b);
-  return new LayoutStateImpl(set, doc, vp, dom, stale);
+  return new LayoutStateImpl(set, doc, vp, dom, stale, hideFrom);
+}
+
+/** Shows or hides the lines between the first hidden line of `prev` and `hideFrom`. */
+function applyHidden(prev: LayoutState, doc: PMNode, hideFrom: number): LayoutState {
+  if (hideFrom === prev.hideFrom) return prev;
+  const lines: number[] = [];
+  for (let i = Math.min(prev.hideFrom, hideFrom); i < Math.min(doc.childCount, Math.max(prev.hideFrom, hideFrom)); i++) lines.push(i);
+  const set = rebuildLines(prev.set, doc, lines, prev.vp, prev.dom, hideFrom);
+  const done = new Set(lines);
+  return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.filter((i) => !done.has(i)), hideFrom);
 }
 
 /** The set with the decorations of `lines` (ascending line indices) built anew. */
-function rebuildLines(set: DecorationSet, doc: PMNode, lines: readonly number[], vp: LineRange | null, dom: Map<string, HTMLElement>): DecorationSet {
+function rebuildLines(
+  set: DecorationSet,
+  doc: PMNode,
+  lines: readonly number[],
+  vp: LineRange | null,
+  dom: Map<string, HTMLElement>,
+  hideFrom: number,
+): DecorationSet {
   if (!lines.length) return set;
   const ranges: [number, number][] = [];
   const groups: LineGroup[] = [];
@@ -472,7 +521,7 @@ function rebuildLines(set: DecorationSet, doc: PMNode, lines: readonly number[],
     const node = doc.child(i);
     ranges.push([offset, offset + node.nodeSize]);
     const decos: Decoration[] = [];
-    lineDecorations(doc, i, offset, vp, dom, decos);
+    lineDecorations(doc, i, offset, vp, dom, decos, hideFrom);
     groups.push({ node, offset, decos });
   }
   return addLines(withoutInLines(set, ranges), doc, groups);
@@ -481,8 +530,8 @@ function rebuildLines(set: DecorationSet, doc: PMNode, lines: readonly number[],
 /** Brings the first `count` stale lines up to date. */
 function flushStale(prev: LayoutState, doc: PMNode, count: number): LayoutState {
   const take = prev.stale.slice(0, count);
-  const set = rebuildLines(prev.set, doc, take, prev.vp, prev.dom);
-  return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.slice(take.length));
+  const set = rebuildLines(prev.set, doc, take, prev.vp, prev.dom, prev.hideFrom);
+  return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.slice(take.length), prev.hideFrom);
 }
 
 // The signature is made only when asked for: the update itself compares page structures.
@@ -493,10 +542,41 @@ class LayoutStateImpl implements LayoutState {
     public vp: LineRange | null,
     public dom: Map<string, HTMLElement>,
     public readonly stale: readonly number[] = [],
+    public readonly hideFrom: number = Infinity,
+    public readonly reveal: number = -1,
   ) {}
   get sig(): string {
     return layoutSignature(this.doc);
   }
+}
+
+function applyLayout(tr: Transaction, prev: LayoutState, meta: LineRange | FlushMeta | RevealMeta | "rebuild" | undefined): LayoutState {
+  const range = meta && typeof meta === "object" && "lo" in meta ? { lo: meta.lo, hi: meta.hi } : null;
+  const moved = range !== null && !sameRange(range, prev.vp);
+  // A line being revealed stays shown until the screen has moved; its index follows the edits.
+  let reveal = meta && typeof meta === "object" && "reveal" in meta ? meta.reveal : moved ? -1 : prev.reveal;
+  if (reveal >= 0 && tr.docChanged) {
+    const start = reveal < tr.before.childCount ? lineOffset(tr.before, reveal) : tr.before.content.size;
+    reveal = tr.doc.resolve(Math.min(tr.mapping.map(start, 1), tr.doc.content.size)).index(0);
+  }
+  const withReveal = (s: LayoutState): LayoutState =>
+    s.reveal === reveal ? s : new LayoutStateImpl(s.set, tr.doc, s.vp, s.dom, s.stale, s.hideFrom, reveal);
+  if (meta === "rebuild") {
+    const hideFrom = hiddenFrom(prev.vp, tr.selection, reveal);
+    return new LayoutStateImpl(buildDecorations(tr.doc, prev.vp, prev.dom, hideFrom), tr.doc, prev.vp, prev.dom, [], hideFrom, reveal);
+  }
+  if (meta && typeof meta === "object" && "flush" in meta) {
+    const hideFrom = hiddenFrom(prev.vp, tr.selection, reveal);
+    const flushed = tr.docChanged ? applyDocChange(tr, prev, prev.vp, hideFrom) : applyHidden(prev, tr.doc, hideFrom);
+    return withReveal(flushed.stale.length ? flushStale(flushed, tr.doc, meta.flush) : flushed);
+  }
+  const vp = range ?? prev.vp;
+  const hideFrom = hiddenFrom(vp, tr.selection, reveal);
+  if (!tr.docChanged) {
+    const next = applyHidden(moved ? applyViewport(prev, tr.doc, range!) : prev, tr.doc, hideFrom);
+    return withReveal(next);
+  }
+  return withReveal(applyDocChange(tr, prev, vp, hideFrom));
 }
 
 /** The page layout plugin, key "decorations". */
@@ -509,20 +589,8 @@ export function decorationsPlugin(): Plugin<LayoutState> {
         return new LayoutStateImpl(buildDecorations(state.doc, null, dom), state.doc, null, dom);
       },
       apply: (tr, prev) => {
-        const meta = tr.getMeta(decorationsKey) as LineRange | FlushMeta | "rebuild" | undefined;
-        if (meta === "rebuild") {
-          return new LayoutStateImpl(buildDecorations(tr.doc, prev.vp, prev.dom), tr.doc, prev.vp, prev.dom);
-        }
-        if (meta && "flush" in meta) {
-          const flushed = tr.docChanged ? applyDocChange(tr, prev, prev.vp) : prev;
-          return flushed.stale.length ? flushStale(flushed, tr.doc, meta.flush) : flushed;
-        }
-        const range = meta && typeof meta === "object" ? { lo: meta.lo, hi: meta.hi } : null;
-        if (!tr.docChanged) {
-          if (!range || sameRange(range, prev.vp)) return prev;
-          return applyViewport(prev, tr.doc, range);
-        }
-        return applyDocChange(tr, prev, range ?? prev.vp);
+        const meta = tr.getMeta(decorationsKey) as LineRange | FlushMeta | RevealMeta | "rebuild" | undefined;
+        return applyLayout(tr, prev, meta);
       },
     },
     props: {

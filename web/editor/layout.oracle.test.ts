@@ -19,7 +19,7 @@ import {
   toggleTcyCommand,
 } from "./commands";
 import { currentLineType, sliceFromPlainText } from "../manuscript/convert";
-import { buildDecorations, decorationsKey } from "./decorations";
+import { buildDecorations, decorationsKey, hiddenFrom } from "./decorations";
 import { deriveDocument } from "../manuscript/derived";
 import { breakColumns, columnCapacity, packPages } from "../manuscript/grid";
 import { blockColumns, contentStartOffset, docPages, layoutBlock, lineType, tcyRanges } from "../manuscript/layout";
@@ -97,6 +97,7 @@ function step(r: Random, state: EditorState): EditorState {
     return state.apply(state.tr.setMeta(decorationsKey, { lo, hi: lo + r.int(60) }));
   }
   if (op < 8) return state.apply(state.tr.setMeta(decorationsKey, { flush: 1 + r.int(200) }));
+  if (op < 9) return state.apply(state.tr.setMeta(decorationsKey, { reveal: r.int(state.doc.childCount) }));
   if (op < 10) return runCommand(state, r.rnd() < 0.7 ? undo : redo);
   state = randomSelection(r, state);
   if (op < 45) return state.apply(state.tr.insertText(r.text(6) || "あ"));
@@ -197,7 +198,7 @@ function checkAgainstRebuild(unflushed: EditorState) {
   // What the screen shows is exact at once; lines after it may wait to be placed anew.
   if (pending.vp && pending.vp.lo < unflushed.doc.childCount) {
     const hi = Math.min(pending.vp.hi, unflushed.doc.childCount - 1);
-    const full = buildDecorations(fresh, pending.vp, new Map());
+    const full = buildDecorations(fresh, pending.vp, new Map(), hiddenFrom(pending.vp, unflushed.selection));
     // Lines before the screen decide where its lines stand, so they too are exact.
     expect(linesDump(pending.set, unflushed.doc, 0, hi)).toEqual(linesDump(full, fresh, 0, hi));
     for (const i of pending.stale) expect(i > hi, `stale line ${i} at or before the screen`).toBe(true);
@@ -206,7 +207,8 @@ function checkAgainstRebuild(unflushed: EditorState) {
   const layout = decorationsKey.getState(state)!;
   expect(layout.stale).toEqual([]);
   checkStructure(layout.set, state.doc);
-  expect(dumpDecorations(layout.set)).toEqual(dumpDecorations(buildDecorations(fresh, layout.vp, new Map())));
+  expect(layout.hideFrom).toBe(hiddenFrom(layout.vp, state.selection, layout.reveal));
+  expect(dumpDecorations(layout.set)).toEqual(dumpDecorations(buildDecorations(fresh, layout.vp, new Map(), layout.hideFrom)));
   expect(deriveDocument(state.doc)).toEqual(deriveDocument(fresh));
   // Pages packed again only after the edit equal a packing of every line.
   const items: { cols: number; splittable: boolean }[] = [];

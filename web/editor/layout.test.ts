@@ -3,7 +3,7 @@ import { TextSelection } from "prosemirror-state";
 import type { Decoration } from "prosemirror-view";
 import { describe, expect, it } from "vitest";
 import { compositionState } from "./composition";
-import { buildDecorations, decorationsKey, decorationsPlugin } from "./decorations";
+import { buildDecorations, decorationsKey, decorationsPlugin, hiddenFrom } from "./decorations";
 import {
   blockColumns,
   columnStarts,
@@ -231,7 +231,7 @@ describe("page layout decorations", () => {
     // Lines outside the range are marked for skipping; the whole set is what a rebuild would make.
     const far = (s: EditorState) => decos(s).filter((d) => d.includes("pm-line--far")).map((d) => parseInt(d.slice(1), 10) / 8);
     expect(far(state)).toEqual([0, 1, 4, 5]);
-    expect(decos(state)).toEqual(dumpDecorations(buildDecorations(state.doc, { lo: 2, hi: 3 }, new Map())));
+    expect(decos(state)).toEqual(dumpDecorations(buildDecorations(state.doc, { lo: 2, hi: 3 }, new Map(), hiddenFrom({ lo: 2, hi: 3 }, state.selection))));
     const same = state.apply(state.tr.setMeta(decorationsKey, { lo: 2, hi: 3 }));
     expect(decorationsKey.getState(same)).toBe(decorationsKey.getState(state));
   });

@@ -40,6 +40,7 @@ function lineStart(view: EditorView, i: number): number {
 }
 
 const lines = (view: EditorView) => Array.from(view.dom.children).filter((el) => el.classList.contains("pm-line")) as HTMLElement[];
+const hidden = (view: EditorView) => lines(view).flatMap((el, i) => (el.style.display === "none" ? [i] : []));
 const empty = (view: EditorView) => lines(view).flatMap((el, i) => (el.classList.contains("pm-line--placeholder") ? [i] : []));
 
 describe("lines far from the screen", () => {
@@ -48,34 +49,40 @@ describe("lines far from the screen", () => {
     // Before the first viewport report every line is drawn.
     expect(empty(view)).toEqual([]);
 
+    // Lines after the screen and the caret take no room at all, the one with a reading too.
     view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 2 }));
-    expect(empty(view)).toEqual([3, 4, 6, 7, 8, 9, 10, 11]);
-    for (const i of empty(view)) {
+    expect(empty(view)).toEqual([3, 4, 5, 6, 7, 8, 9, 10, 11]);
+    expect(hidden(view)).toEqual([3, 4, 5, 6, 7, 8, 9, 10, 11]);
+    expect(lines(view)[1].textContent).toBe("動き1");
+
+    // The caret sent to a far line brings its text; the lines before it are empty boxes of their
+    // width, so it stands where it belongs, and those after it still take no room.
+    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, lineStart(view, 7) + 2)));
+    expect(empty(view)).toEqual([3, 4, 6, 8, 9, 10, 11]);
+    expect(hidden(view)).toEqual([8, 9, 10, 11]);
+    for (const i of [3, 4, 6]) {
       const el = lines(view)[i];
       expect(el.textContent).toBe("");
       expect(el.classList.contains("pm-line--far")).toBe(true);
       // Drawn at the width the layout gives the line.
-      expect(el.style.getPropertyValue("contain-intrinsic-width")).toMatch(/^\d+px$/);
+      expect(el.style.getPropertyValue("contain-intrinsic-width")).toMatch(/^[1-9]\d*px$/);
       expect(el.style.width).toBe(el.style.getPropertyValue("contain-intrinsic-width"));
     }
-    expect(lines(view)[1].textContent).toBe("動き1");
     expect(lines(view)[5].textContent).toContain("台詞");
-
-    // The caret sent to a far line brings its text.
-    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, lineStart(view, 7) + 2)));
-    expect(empty(view)).toEqual([3, 4, 6, 8, 9, 10, 11]);
     expect(lines(view)[7].textContent).toBe("動き7");
 
     // Scrolling on: the lines left behind go empty, those reached are drawn with their names.
     view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 8, hi: 11 }));
     expect(empty(view)).toEqual([0, 1, 2, 3, 4, 6]);
+    expect(hidden(view)).toEqual([]);
     expect(lines(view)[11].textContent).toContain("台詞11");
     expect(lines(view)[8].querySelector(".pm-name-space")).not.toBeNull();
   });
 
   it("keep the text of edits made in them while empty", () => {
     const view = mount();
-    view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 1 }));
+    // Line 4 lies before the screen: an empty box of its width.
+    view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 6, hi: 11 }));
     const before = parseFloat(lines(view)[4].style.width);
     view.dispatch(view.state.tr.insertText("足す".repeat(30), lineStart(view, 4) + 1));
     expect(empty(view)).toContain(4);

@@ -9,7 +9,13 @@ import type { Decoration, NodeView, NodeViewConstructor } from "prosemirror-view
 interface LineSpec {
   width?: number;
   far?: boolean;
+  hidden?: boolean;
   selection?: boolean;
+}
+
+/** Whether the decorations hide the line altogether (it takes no room). */
+function isHidden(decorations: readonly Decoration[]): boolean {
+  return decorations.some((d) => (d.spec as LineSpec).hidden === true);
 }
 
 /** The width of a line with these decorations drawn as an empty box, or null when it is drawn in full. */
@@ -30,10 +36,11 @@ function rendered(node: PMNode): { dom: HTMLElement; contentDOM: HTMLElement | n
   return { dom: spec.dom as HTMLElement, contentDOM: (spec.contentDOM as HTMLElement | undefined) ?? null };
 }
 
-function emptyLine(node: PMNode, width: number): NodeView {
+function emptyLine(node: PMNode, width: number, hidden: boolean): NodeView {
   const { dom } = rendered(node);
   dom.classList.add("pm-line--placeholder");
   dom.style.width = `${width}px`;
+  if (hidden) dom.style.display = "none";
   let current = node;
   return {
     dom,
@@ -42,6 +49,8 @@ function emptyLine(node: PMNode, width: number): NodeView {
       if (w === null || !next.sameMarkup(current)) return false;
       current = next;
       if (dom.style.width !== `${w}px`) dom.style.width = `${w}px`;
+      const display = isHidden(decorations) ? "none" : "";
+      if (dom.style.display !== display) dom.style.display = display;
       return true;
     },
     ignoreMutation: () => true,
@@ -65,7 +74,7 @@ function fullLine(node: PMNode): NodeView {
 
 const lineView: NodeViewConstructor = (node, _view, _getPos, decorations) => {
   const width = emptyWidth(decorations);
-  return width === null ? fullLine(node) : emptyLine(node, width);
+  return width === null ? fullLine(node) : emptyLine(node, width, isHidden(decorations));
 };
 
 /** The node views of the script's three line types. */

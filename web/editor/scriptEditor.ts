@@ -22,7 +22,7 @@ import {
 } from "./commands";
 import { compositionState } from "./composition";
 import { bodyText } from "./bodyText";
-import { decorationsKey, type FlushMeta, type LineRange } from "./decorations";
+import { decorationsKey, type FlushMeta, type LineRange, type RevealMeta } from "./decorations";
 import { deriveDocument, derivedSignature } from "../manuscript/derived";
 import { hideDrawnCaret, updateDrawnCaret } from "./drawnCaret";
 import { contextsEqual, markAtCaret, readEditorContext, type EditorContext } from "./editorContext";
@@ -642,6 +642,11 @@ export class ScriptEditor implements EditorHandle {
       const s = searchKey.getState(view.state);
       if (!s || s.current < 0) return;
       const pos = s.matches[s.current].from;
+      // A line after the screen takes no room until it is to be shown.
+      const line = view.state.doc.resolve(pos).index(0);
+      if (line >= (decorationsKey.getState(view.state)?.hideFrom ?? Infinity)) {
+        view.dispatch(view.state.tr.setMeta(decorationsKey, { reveal: line } satisfies RevealMeta));
+      }
       let el: Element | null = null;
       try {
         const { node } = view.domAtPos(pos);
