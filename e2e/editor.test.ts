@@ -21,6 +21,9 @@ const measureScript = `
   const c = prose.getBoundingClientRect();
   const z = c.width / prose.offsetWidth;
   const lines = [];
+  // One range for every character: each live range is kept up to date through every later change to
+  // the page, and thousands of them slow the tests that follow by minutes.
+  const r = document.createRange();
   for (const line of root.querySelectorAll(":scope > .pm-line")) {
     // Lines far from the screen are drawn empty: nothing to measure there.
     if (line.classList.contains("pm-line--placeholder")) {
@@ -36,7 +39,6 @@ const measureScript = `
       // Characters set upright together stand where their combined box stands.
       const tcy = n.parentElement.closest(".pm-tcy");
       for (let i = 0; i < n.length; i++) {
-        const r = document.createRange();
         r.setStart(n, i);
         r.setEnd(n, i + 1);
         const b = tcy ? tcy.getBoundingClientRect() : r.getBoundingClientRect();

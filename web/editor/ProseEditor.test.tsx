@@ -243,12 +243,13 @@ describe("viewport range", () => {
     const lineEls = () => Array.from(m.container.querySelectorAll<HTMLElement>(".ProseMirror > .pm-line"));
     const far = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--far") ? [i] : []));
     expect(far()).toEqual([0, 1, 2, 8, 9]);
-    // Lines after the range and the caret take no room; every other line carries its width: one
-    // full page of columns.
+    // Lines after the range and the caret take no room, but for the last, which keeps a column; every
+    // other line carries its width: one full page of columns.
     const hidden = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--hidden") ? [i] : []));
-    expect(hidden()).toEqual([8, 9]);
-    const shown = lineEls().filter((el) => !el.classList.contains("pm-line--hidden"));
+    expect(hidden()).toEqual([8]);
+    const shown = lineEls().filter((el, i) => !el.classList.contains("pm-line--hidden") && i < 9);
     expect(shown.every((el) => el.style.getPropertyValue("contain-intrinsic-width") === "544px")).toBe(true);
+    expect(lineEls()[9].style.getPropertyValue("contain-intrinsic-width")).toBe("32px");
     // The caret sits in line 0 (outside the range): its line is marked as holding the selection.
     const selected = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--selection") ? [i] : []));
     expect(selected()).toEqual([0]);

@@ -214,8 +214,11 @@ function sizeNode(offset: number, node: PMNode, width: number, far: boolean, hid
  * The line's width, and whether it lies outside the viewport range, for the editor, which draws such
  * lines as empty boxes of that width. Lines with a reading get none and are always drawn in full.
  */
-function sizeDecoration(p: LinePlacement, vp: LineRange | null, hideFrom: number): Decoration | null {
-  if (p.index >= hideFrom) return sizeNode(p.offset, p.node, 0, true, true);
+function sizeDecoration(p: LinePlacement, vp: LineRange | null, hideFrom: number, last: boolean): Decoration | null {
+  // The last line still takes a column, empty: with nothing laid out after the caret, WebKit's
+  // editing looks back from the end of the script for a place the caret could stand, through every
+  // hidden line, on each key (a tenth of a second at 300 pages).
+  if (p.index >= hideFrom) return last ? sizeNode(p.offset, p.node, lineWidthPx(1, 0), true) : sizeNode(p.offset, p.node, 0, true, true);
   if (hasRuby(p.node)) return null;
   return sizeNode(p.offset, p.node, lineWidthPx(p.breaks.length + 1, p.mids.length), !inRange(vp, p.index));
 }
@@ -228,9 +231,16 @@ function withSizes(set: DecorationSet, replace: Map<number, Decoration>): Decora
 }
 
 /** Decorations present for every line: size, spacer, page and column breaks, ruby anchors, empty-line classes. */
-function structuralDecorations(p: LinePlacement, vp: LineRange | null, hideFrom: number, dom: Map<string, HTMLElement>, out: Decoration[]) {
+function structuralDecorations(
+  p: LinePlacement,
+  vp: LineRange | null,
+  hideFrom: number,
+  last: boolean,
+  dom: Map<string, HTMLElement>,
+  out: Decoration[],
+) {
   const { node, offset, contentStart } = p;
-  const size = sizeDecoration(p, vp, hideFrom);
+  const size = sizeDecoration(p, vp, hideFrom, last);
   if (size) out.push(size);
   // A hidden line's spacer would stand between the lines and take room.
   if (p.spacer && p.index < hideFrom) out.push(widget(dom, offset, 1, p.spacer.key, { kind: "spacer", fill: p.spacer.fill }));
@@ -308,7 +318,7 @@ function lineDecorations(
   hideFrom = Infinity,
 ) {
   const p = linePlacement(doc, index, offset);
-  structuralDecorations(p, vp, hideFrom, dom, out);
+  structuralDecorations(p, vp, hideFrom, index === doc.childCount - 1, dom, out);
   if (inRange(vp, index)) nameDecorations(p, dom, out);
 }
 
@@ -486,16 +496,30 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
   for (let i = Math.min(prev.hideFrom, hideFrom); i < Math.min(c, Math.max(prev.hideFrom, hideFrom)); i++) now.add(i);
   const wasHidden = prev.hideFrom + delta;
   for (let i = Math.max(lastNew + 1, Math.min(wasHidden, hideFrom)); i < Math.min(doc.childCount, Math.max(wasHidden, hideFrom)); i++) now.add(i);
+  // A line that became the last, or stopped being it, shows or hides.
+  if (delta !== 0 && Math.min(hideFrom, prev.hideFrom) < Infinity) {
+    now.add(doc.childCount - 1);
+    const oldLast = oldDoc.childCount - 1;
+    const j = oldLast < c ? oldLast : oldLast > lastOld ? oldLast + delta : -1;
+    if (j >= 0 && j < doc.childCount) now.add(j);
+  }
   set = rebuildLines(set, doc, [...now].sort((a, b) => a - b), vp, dom, hideFrom);
   const stale = [...new Set(later)].filter((i) => !now.has(i)).sort((a, b) => a - b);
   return new LayoutStateImpl(set, doc, vp, dom, stale, hideFrom);
 }
+
+const wholeRebuildLines = 400;
 
 /** Shows or hides the lines between the first hidden line of `prev` and `hideFrom`. */
 function applyHidden(prev: LayoutState, doc: PMNode, hideFrom: number): LayoutState {
   if (hideFrom === prev.hideFrom) return prev;
   const lines: number[] = [];
   for (let i = Math.min(prev.hideFrom, hideFrom); i < Math.min(doc.childCount, Math.max(prev.hideFrom, hideFrom)); i++) lines.push(i);
+  // Most of the script at once (a script opened, the caret sent to its end): building every line
+  // afresh costs less than putting each in place.
+  if (lines.length > wholeRebuildLines) {
+    return new LayoutStateImpl(buildDecorations(doc, prev.vp, prev.dom, hideFrom), doc, prev.vp, prev.dom, [], hideFrom, prev.reveal);
+  }
   const set = rebuildLines(prev.set, doc, lines, prev.vp, prev.dom, hideFrom);
   const done = new Set(lines);
   return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.filter((i) => !done.has(i)), hideFrom);

@@ -49,17 +49,19 @@ describe("lines far from the screen", () => {
     // Before the first viewport report every line is drawn.
     expect(empty(view)).toEqual([]);
 
-    // Lines after the screen and the caret take no room at all, the one with a reading too.
+    // Lines after the screen and the caret take no room at all, the one with a reading too; the last
+    // line stays an empty box of one column, so the engine's editing finds the end of the script.
     view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 2 }));
     expect(empty(view)).toEqual([3, 4, 5, 6, 7, 8, 9, 10, 11]);
-    expect(hidden(view)).toEqual([3, 4, 5, 6, 7, 8, 9, 10, 11]);
+    expect(hidden(view)).toEqual([3, 4, 5, 6, 7, 8, 9, 10]);
+    expect(lines(view)[11].style.width).toBe("32px");
     expect(lines(view)[1].textContent).toBe("動き1");
 
     // The caret sent to a far line brings its text; the lines before it are empty boxes of their
     // width, so it stands where it belongs, and those after it still take no room.
     view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, lineStart(view, 7) + 2)));
     expect(empty(view)).toEqual([3, 4, 6, 8, 9, 10, 11]);
-    expect(hidden(view)).toEqual([8, 9, 10, 11]);
+    expect(hidden(view)).toEqual([8, 9, 10]);
     for (const i of [3, 4, 6]) {
       const el = lines(view)[i];
       expect(el.textContent).toBe("");
