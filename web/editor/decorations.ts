@@ -14,6 +14,7 @@ import {
   codePointOffset,
   layoutSignature,
   type LinePlacement,
+  pageBlockRange,
   linePlacement,
   nameSpacing,
   type PageStructure,
@@ -64,6 +65,18 @@ export function hiddenFrom(vp: LineRange | null, selection: Selection, reveal = 
 /** Meta of the "decorations" plugin: line `reveal` is about to be scrolled to and must take its room. */
 export interface RevealMeta {
   reveal: number;
+}
+
+/** Sheets a new script opens at, both ends included. */
+export interface OpeningPages {
+  first: number;
+  last: number;
+}
+
+/** What the editor state's configuration tells the page layout. */
+export interface LayoutConfig {
+  /** The sheets to place as the viewport range from the start; null places every line in full. */
+  openingPages?: OpeningPages | null;
 }
 
 /** Meta of the "decorations" plugin: brings up to `count` stale lines up to date, nearest first. */
@@ -608,9 +621,13 @@ export function decorationsPlugin(): Plugin<LayoutState> {
   return new Plugin<LayoutState>({
     key: decorationsKey,
     state: {
-      init: (_config, state) => {
+      init: (config, state) => {
         const dom = new Map<string, HTMLElement>();
-        return new LayoutStateImpl(buildDecorations(state.doc, null, dom), state.doc, null, dom);
+        const pages = (config as LayoutConfig).openingPages;
+        const vp = pages ? pageBlockRange(state.doc, pages.first, pages.last) : null;
+        if (!vp) return new LayoutStateImpl(buildDecorations(state.doc, null, dom), state.doc, null, dom);
+        const hideFrom = hiddenFrom(vp, state.selection);
+        return new LayoutStateImpl(buildDecorations(state.doc, vp, dom, hideFrom), state.doc, vp, dom, [], hideFrom);
       },
       apply: (tr, prev) => {
         const meta = tr.getMeta(decorationsKey) as LineRange | FlushMeta | RevealMeta | "rebuild" | undefined;

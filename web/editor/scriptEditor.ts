@@ -22,7 +22,7 @@ import {
 } from "./commands";
 import { compositionState } from "./composition";
 import { bodyText } from "./bodyText";
-import { decorationsKey, type FlushMeta, type LineRange, type RevealMeta } from "./decorations";
+import { decorationsKey, type FlushMeta, type LineRange, type OpeningPages, type RevealMeta } from "./decorations";
 import { deriveDocument, derivedSignature } from "../manuscript/derived";
 import { hideDrawnCaret, updateDrawnCaret } from "./drawnCaret";
 import { contextsEqual, markAtCaret, readEditorContext, type EditorContext } from "./editorContext";
@@ -262,13 +262,17 @@ export class ScriptEditor implements EditorHandle {
     characterHighlight: characterHighlightPlugin(),
   };
 
-  private newState(text: string): EditorState {
-    return createEditorState(text, {
-      verticalCaret: verticalKeymap(),
-      compositionRules: compositionRules(),
-      ...this.ownPlugins,
-      ...this.slots(),
-    });
+  private newState(text: string, opening: OpeningPages | null = null): EditorState {
+    return createEditorState(
+      text,
+      {
+        verticalCaret: verticalKeymap(),
+        compositionRules: compositionRules(),
+        ...this.ownPlugins,
+        ...this.slots(),
+      },
+      opening,
+    );
   }
 
   /** Undoes everything `mount` did and destroys the view. */
@@ -376,6 +380,7 @@ export class ScriptEditor implements EditorHandle {
         // Scrolling to the caret has read the layout of the new script.
         this.openPending = false;
         markOpen("laidOut");
+        this.updateViewport();
       }
       updateDrawnCaret(view, container, this.bar, decorationsKey.getState(view.state)?.set);
     });
@@ -425,6 +430,9 @@ export class ScriptEditor implements EditorHandle {
   updateViewport(): void {
     const { view, container, screen } = this;
     if (!view || !container || !screen) return;
+    // A script just set is still scrolled where the one before it stood: its pages there would be
+    // drawn and hidden again a frame later. Scrolling to its caret reports the viewport instead.
+    if (this.openPending) return;
     const span = visibleSpan(container, screen);
     if (!span) return;
     const now = performance.now();
@@ -461,15 +469,13 @@ export class ScriptEditor implements EditorHandle {
   setText(text: string): void {
     const view = this.view;
     if (!view) return;
-    let state = this.newState(text);
     // A script opens at its first page: as many pages as the screen showed, from the first, stand in
-    // for the viewport until the next frame reports it. The new state carries that range before the
-    // view draws it: the toolkit reads the layout as it resets the scroll position, which would
+    // for the viewport until the next frame reports it. The new state is built with that range before
+    // the view draws it: the toolkit reads the layout as it resets the scroll position, which would
     // otherwise lay out the whole new script.
     const span = this.container && this.screen ? visibleSpan(this.container, this.screen) : null;
     const opening = span ? viewportPages(span.width, span.width - (span.right - span.left), span.width) : this.lastPages;
-    const guess = opening && pageBlockRange(state.doc, opening.first, opening.last);
-    if (guess) state = state.apply(state.tr.setMeta(decorationsKey, guess));
+    const state = this.newState(text, opening);
     this.lastPages = opening;
     view.updateState(state);
     this.lastRange = null;

@@ -6,7 +6,7 @@ import { history } from "prosemirror-history";
 import { keymap } from "prosemirror-keymap";
 import { EditorState, type Plugin } from "prosemirror-state";
 import { docFromText } from "../manuscript/convert";
-import { decorationsPlugin } from "./decorations";
+import { decorationsPlugin, type LayoutConfig, type OpeningPages } from "./decorations";
 import { historyKeymap, screenplayKeymap } from "./keymap";
 import { nameDimPlugin } from "./nameDim";
 import { ScreenplaySchema } from "../manuscript/schema";
@@ -23,7 +23,7 @@ export interface EditorPluginSlots {
 }
 
 /** A new editor state for a body text, with an empty undo history. */
-export function createEditorState(text: string, slots: EditorPluginSlots = {}): EditorState {
+export function createEditorState(text: string, slots: EditorPluginSlots = {}, opening: OpeningPages | null = null): EditorState {
   const plugins: (Plugin | undefined)[] = [
     history({ depth: 100, newGroupDelay: 500 }),
     historyKeymap(),
@@ -42,5 +42,7 @@ export function createEditorState(text: string, slots: EditorPluginSlots = {}): 
     schema: ScreenplaySchema,
     doc: docFromText(text),
     plugins: plugins.filter((p): p is Plugin => p !== undefined),
+    // The page layout places the pages a new script opens at from the start.
+    ...({ openingPages: opening } satisfies LayoutConfig),
   });
 }
