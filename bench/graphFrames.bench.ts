@@ -104,7 +104,8 @@ it("pans and zooms a 100-character graph in the real web view", async () => {
   writeFileSync(file, serializeProject({ title: "百人", author: "", drafts: [draft], activeId: draft.id, snippets: [] }));
   const app = await Program.launch({ args: [file] });
   try {
-    await waitFor("script", () => app.execute<boolean>(`return (document.querySelector(".ProseMirror")?.textContent ?? "").includes("場面299")`), 30_000);
+    // Every heading is in the editor; those far from the screen are drawn without their text.
+    await waitFor("script", () => app.execute<boolean>(`return document.querySelectorAll(".ProseMirror > .pm-line--scene").length === 300`), 30_000);
     await app.click("button[data-view=graph]");
     const nodes = await waitFor(
       "graph",
