@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "framework/page_mime.h"
 #include "framework/paint_mode.h"
 
 #ifndef QRL_BARE_PAGE_ROOT
@@ -42,18 +43,6 @@ struct Host {
   WebKitWebView* view = nullptr;
 };
 
-std::string mime_of(const std::filesystem::path& p) {
-  const std::string e = p.extension().string();
-  if (e == ".html") return "text/html; charset=utf-8";
-  if (e == ".js" || e == ".mjs") return "text/javascript; charset=utf-8";
-  if (e == ".css") return "text/css; charset=utf-8";
-  if (e == ".json") return "application/json; charset=utf-8";
-  if (e == ".svg") return "image/svg+xml";
-  if (e == ".png") return "image/png";
-  if (e == ".woff2") return "font/woff2";
-  return "application/octet-stream";
-}
-
 void fail_request(WebKitURISchemeRequest* request, int code, const char* message) {
   GError* err = g_error_new_literal(G_IO_ERROR, code, message);
   webkit_uri_scheme_request_finish_error(request, err);
@@ -81,7 +70,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   GInputStream* stream = g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), nullptr);
   g_object_set_data_full(G_OBJECT(stream), "qrl-bytes", bytes, +[](gpointer p) { delete static_cast<std::string*>(p); });
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
-  webkit_uri_scheme_response_set_content_type(response, mime_of(file).c_str());
+  webkit_uri_scheme_response_set_content_type(response, page_mime_type(file).c_str());
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

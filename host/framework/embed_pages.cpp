@@ -10,20 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "page_mime.h"
 
-static std::string mime_of(const fs::path& p) {
-  std::string e = p.extension().string();
-  if (e == ".html") return "text/html; charset=utf-8";
-  if (e == ".js" || e == ".mjs") return "text/javascript; charset=utf-8";
-  if (e == ".css") return "text/css; charset=utf-8";
-  if (e == ".json") return "application/json; charset=utf-8";
-  if (e == ".svg") return "image/svg+xml";
-  if (e == ".png") return "image/png";
-  if (e == ".woff2") return "font/woff2";
-  if (e == ".txt") return "text/plain; charset=utf-8";
-  return "application/octet-stream";
-}
+namespace fs = std::filesystem;
 
 static std::string read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -74,7 +63,7 @@ int main(int argc, char** argv) {
   };
   for (const auto& [web_path, p] : files) {
     if (web_path == "/index.html") have_index = true;
-    emit(web_path, mime_of(p), read_all(p));
+    emit(web_path, page_mime_type(p), read_all(p));
   }
   if (!have_index)
     emit("/index.html", "text/html; charset=utf-8",
