@@ -4,6 +4,7 @@
 // Two timings per key: in the page, keydown event time to the painted frame after it; outside the page, the X
 // key event to the first X damage on the window that can hold the key's frame. Prints figures beside the goals; fails only when the
 // measurement itself is broken (a target that did not load, keys that went missing, text that did not land).
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { it } from "vitest";
@@ -203,7 +204,7 @@ function report(run: Run, names: string[]): string {
   const stat = (t: string, size: number, pos: Pos, kind: Kind, which: "page" | "x") => summarize(run.samples(t, size, pos, kind)[which]);
   const goal = (label: string, value: number, limit: number) =>
     `  ${label}: ${value.toFixed(2)} (goal <= ${limit}) ${value <= limit ? "met" : "NOT met"}`;
-  const [, pm, program] = names;
+  const [, pm, ...programs] = names;
   for (const [which, title] of [
     ["page", "in the page: keydown event -> painted frame"],
     ["x", "outside the page: X key event -> X damage on the window with the key's frame"],
@@ -221,21 +222,23 @@ function report(run: Run, names: string[]): string {
     ["page", "in the page (keydown -> frame)"],
   ] as const) {
     out.push(`goals, ${title}:`);
-    for (const pos of ["page 1", "mid-script"] as const) {
-      const p = stat(program, 200, pos, "char", which);
-      const b = stat(pm, 200, pos, "char", which);
-      out.push(goal(`program / bare ProseMirror at 200 pages, ${pos}, median`, p.median / b.median, 1.2));
-      out.push(goal(`program / bare ProseMirror at 200 pages, ${pos}, p99`, p.p99 / b.p99, 1.5));
-    }
+    for (const program of programs)
+      for (const pos of ["page 1", "mid-script"] as const) {
+        const p = stat(program, 200, pos, "char", which);
+        const b = stat(pm, 200, pos, "char", which);
+        out.push(goal(`${program} / bare ProseMirror at 200 pages, ${pos}, median`, p.median / b.median, 1.2));
+        out.push(goal(`${program} / bare ProseMirror at 200 pages, ${pos}, p99`, p.p99 / b.p99, 1.5));
+      }
     for (const pos of ["page 1", "mid-script"] as const)
       for (const t of names) out.push(goal(`400 / 20 pages, ${t}, ${pos}, median`, stat(t, 400, pos, "char", which).median / stat(t, 20, pos, "char", which).median, 1.2));
-    for (const pos of ["page 1", "mid-script"] as const) {
-      const typed = stat(program, 200, pos, "char", which).median;
-      for (const kind of ["Enter", "Backspace"] as const) {
-        const s = stat(program, 200, pos, kind, which);
-        out.push(goal(`${kind} (${kind === "Enter" ? "split" : "join"} a line) / typed character, program at 200 pages, ${pos} (${fmt(s.median)} / ${fmt(s.p99)} ms), median`, s.median / typed, 1.5));
+    for (const program of programs)
+      for (const pos of ["page 1", "mid-script"] as const) {
+        const typed = stat(program, 200, pos, "char", which).median;
+        for (const kind of ["Enter", "Backspace"] as const) {
+          const s = stat(program, 200, pos, kind, which);
+          out.push(goal(`${kind} (${kind === "Enter" ? "split" : "join"} a line) / typed character, ${program} at 200 pages, ${pos} (${fmt(s.median)} / ${fmt(s.p99)} ms), median`, s.median / typed, 1.5));
+        }
       }
-    }
     out.push("");
   }
   out.push(`damage probe (${run.busy} turns began with the window still drawing after 10 s):`);
@@ -259,9 +262,11 @@ it("keystrokes: the program against bare editors in the same engine", { timeout:
 
   const closing: Array<() => unknown> = [];
   try {
-    // The three windows side by side on a screen of their own, each of the program's usual size.
+    // The windows side by side on a screen of their own, each of the program's usual size. A baseline
+    // build (QRL_BASELINE_PROGRAM) gets a fourth window and is typed into like the program.
+    const baseline = process.env.QRL_BASELINE_PROGRAM;
     const [W, H] = [1920, 1080];
-    const screen = await startWideDisplay(3 * W + 60, H + 40);
+    const screen = await startWideDisplay((baseline ? 4 : 3) * (W + 20), H + 40);
     closing.push(() => screen.close());
     const display = screen.display;
     const env = { XDG_CONFIG_HOME: config, DISPLAY: display };
@@ -286,8 +291,28 @@ it("keystrokes: the program against bare editors in the same engine", { timeout:
       await bare("bare-prosemirror.html", "qrl-key-bench-prosemirror", W + 20),
       { name: "the program", window: programWindow, call: caller((s) => app.executeAsync(s)) },
     ];
+    if (baseline) {
+      // A session bus of its own: the program is one instance per bus, and a second start would
+      // only hand its window to the first.
+      const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], { stdio: ["ignore", "pipe", "inherit"] });
+      closing.push(() => bus.kill());
+      const address = await new Promise<string>((resolve, reject) => {
+        bus.stdout.once("data", (d: Buffer) => resolve(d.toString().trim()));
+        bus.once("error", reject);
+      });
+      const other = await Program.launch({ env: { ...env, DBUS_SESSION_BUS_ADDRESS: address }, program: baseline });
+      closing.push(() => other.close());
+      await other.loadEditorBench();
+      const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "Quorlin Writer"], { encoding: "utf8", env: { ...process.env, DISPLAY: display } })
+        .split("\n")
+        .filter((w) => w && w !== programWindow);
+      if (ids.length !== 1) throw new Error(`baseline window not found (${ids.length} candidates)`);
+      placeWindow(ids[0], 3 * (W + 20), 0, display, [W, H]);
+      targets.push({ name: "baseline build", window: ids[0], call: caller((s) => other.executeAsync(s)) });
+    }
     console.log(`windows side by side on ${display}, pages ${size[0]}×${size[1]} px`);
     const program = targets[2];
+    const typedLikeProgram = (t: Target) => t === program || t.name === "baseline build";
     const probe = KeyProbe.start(display);
     closing.push(() => probe.close());
     const run = new Run(probe);
@@ -305,7 +330,8 @@ it("keystrokes: the program against bare editors in the same engine", { timeout:
         ["mid-script", actionLine(pages, Math.floor(lineCount / 2))],
       ];
       for (const t of targets) for (const [pos] of lines) expected.push([t.name, pages, pos, "char"]);
-      if (pages === 200) for (const [pos] of lines) expected.push([program.name, pages, pos, "Enter"], [program.name, pages, pos, "Backspace"]);
+      if (pages === 200)
+        for (const t of targets.filter(typedLikeProgram)) for (const [pos] of lines) expected.push([t.name, pages, pos, "Enter"], [t.name, pages, pos, "Backspace"]);
       for (let done = 0, round = 0; done < KEYS; done += CHUNK, round++) {
         const n = Math.min(CHUNK, KEYS - done);
         for (const [pos, line] of lines) {
@@ -313,7 +339,7 @@ it("keystrokes: the program against bare editors in the same engine", { timeout:
           for (let k = 0; k < targets.length; k++) {
             const t = targets[(round + k) % targets.length];
             await run.typeChars(t, pages, pos, line, n);
-            if (t === program && pages === 200) await run.splitAndJoin(t, pages, pos, line, n);
+            if (typedLikeProgram(t) && pages === 200) await run.splitAndJoin(t, pages, pos, line, n);
           }
         }
       }
