@@ -242,26 +242,43 @@ describe("viewport range", () => {
     act(() => editor.updateViewport());
     const lineEls = () => Array.from(m.container.querySelectorAll<HTMLElement>(".ProseMirror > .pm-line"));
     const far = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--far") ? [i] : []));
-    expect(far()).toEqual([0, 1, 2, 8, 9]);
+    expect(far()).toEqual([0, 1, 2, 9]);
     // Lines after the range and the caret take no room, but for the last, which keeps a column; every
     // other line carries its width: one full page of columns.
-    const hidden = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--hidden") ? [i] : []));
+    const hidden = () => lineEls().flatMap((el, i) => (el.style.display === "none" ? [i] : []));
     expect(hidden()).toEqual([8]);
-    const shown = lineEls().filter((el, i) => !el.classList.contains("pm-line--hidden") && i < 9);
+    const shown = lineEls().filter((el, i) => el.style.display !== "none" && i < 9);
     expect(shown.every((el) => el.style.getPropertyValue("contain-intrinsic-width") === "544px")).toBe(true);
     expect(lineEls()[9].style.getPropertyValue("contain-intrinsic-width")).toBe("32px");
     // The caret sits in line 0 (outside the range): its line is marked as holding the selection.
     const selected = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--selection") ? [i] : []));
     expect(selected()).toEqual([0]);
+    // The caret sent past the range: the lines before the range take no room of their own, and one
+    // box as wide as them and their page gaps stands in their place. The first line stays an empty
+    // box of its own.
+    const gaps = () => Array.from(m.container.querySelectorAll<HTMLElement>(".ProseMirror > .pm-page-break"));
+    const gapsBefore = gaps().filter((g) => g.compareDocumentPosition(lineEls()[2]) & Node.DOCUMENT_POSITION_FOLLOWING);
     act(() => editor.goToBlock(9));
     expect(selected()).toEqual([9]);
-    expect(hidden()).toEqual([]);
+    expect(hidden()).toEqual([1, 2]);
+    const runs = m.container.querySelectorAll<HTMLElement>(".ProseMirror > .pm-page-run");
+    expect(runs).toHaveLength(1);
+    // What takes room: line 0, the box, then line 3 and what follows; the gaps the box took in are gone.
+    const room = Array.from(m.container.querySelector(".ProseMirror")!.children).filter((el) => (el as HTMLElement).style.display !== "none");
+    expect(room.slice(0, 2)).toEqual([lineEls()[0], runs[0]]);
+    expect(room.indexOf(lineEls()[3])).toBe(room[2].classList.contains("pm-page-break") ? 3 : 2);
+    expect(gapsBefore.some((g) => g.isConnected)).toBe(false);
+    const fills = gapsBefore.map((g) => Number(/calc\((\d+) \*/.exec(g.style.width)![1])).reduce((a, b) => a + b, 0);
+    expect(runs[0].style.width).toBe(
+      `calc(${2 * 544}px + ${fills} * var(--qrl-lh) * var(--qrl-font) + ${gapsBefore.length} * (2 * var(--qrl-pad) + var(--qrl-sheet-gap)))`,
+    );
 
     // It opens at its first page: as many pages as the screen shows (less than one), from the
     // first, and two more.
     act(() => editor.setText(body(...Array.from({ length: 12 }, () => action("い".repeat(23 * 17))))));
     expect(decorationsKey.getState(editor.view!.state)?.vp).toEqual({ lo: 0, hi: 2 });
-    expect(far()).toEqual([3, 4, 5, 6, 7, 8, 9, 10, 11]);
+    expect(hidden()).toEqual([3, 4, 5, 6, 7, 8, 9, 10]);
+    expect(far()).toEqual([11]);
   });
 });
 

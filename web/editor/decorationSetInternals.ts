@@ -32,6 +32,14 @@ export function mapTopLevel(set: DecorationSet, f: (d: Decoration) => Decoration
   return new (DecorationSet as unknown as DecorationSetCtor)(inner.local.map(f), inner.children);
 }
 
+/** The set with only the decorations of its top level that pass `keep`; the lines' own sets stay. */
+export function filterTopLevel(set: DecorationSet, keep: (d: Decoration) => boolean): DecorationSet {
+  const inner = set as unknown as SetInternals;
+  const local = inner.local.filter(keep);
+  if (local.length === inner.local.length) return set;
+  return local.length || inner.children.length ? new (DecorationSet as unknown as DecorationSetCtor)(local, inner.children) : DecorationSet.empty;
+}
+
 /**
  * The set without the decorations whose spec carries `flag` (the speaker-name geometry) in the
  * lines at `offsets` (ascending). They all lie

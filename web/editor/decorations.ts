@@ -5,7 +5,7 @@ import type { Node as PMNode } from "prosemirror-model";
 import { Plugin, PluginKey, type Selection, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { compositionState } from "./composition";
-import { addLines, type LineGroup, lineViewSet, mapTopLevel, withoutInLines, withoutMarked } from "./decorationSetInternals";
+import { addLines, filterTopLevel, type LineGroup, lineViewSet, mapTopLevel, withoutInLines, withoutMarked } from "./decorationSetInternals";
 import { carryDerived } from "../manuscript/derived";
 import { codePoints, defaultMetrics, nameCells, pageWidth, sheetPitch } from "../manuscript/grid";
 import {
@@ -51,6 +51,12 @@ export interface LayoutState {
   readonly hideFrom: number;
   /** A line being scrolled to (find), kept from hiding until the viewport range moves; -1 for none. */
   readonly reveal: number;
+  /**
+   * The first line drawn on its own: the lines before the viewport range and before the selection
+   * carry no decorations and take no room, and one box per run of them keeps their width (lines
+   * with a reading, whose width is unknown, are drawn between the runs). 0 while the range is unknown.
+   */
+  readonly drawFrom: number;
 }
 
 /**
@@ -60,6 +66,13 @@ export interface LayoutState {
 export function hiddenFrom(vp: LineRange | null, selection: Selection, reveal = -1): number {
   if (vp === null) return Infinity;
   return Math.max(vp.hi, selection.$anchor.index(0), selection.$head.index(0), reveal) + 1;
+}
+
+/** The first line drawn on its own for a viewport range, a selection and a line being revealed (see `LayoutState.drawFrom`). */
+export function drawnFrom(vp: LineRange | null, selection: Selection, reveal = -1): number {
+  if (vp === null) return 0;
+  const from = Math.min(vp.lo, selection.$anchor.index(0), selection.$head.index(0));
+  return reveal >= 0 ? Math.min(from, reveal) : from;
 }
 
 /** Meta of the "decorations" plugin: line `reveal` is about to be scrolled to and must take its room. */
@@ -95,7 +108,8 @@ export type WidgetKind =
   | { kind: "colBreak" }
   | { kind: "midBreak" }
   | { kind: "anchor" }
-  | { kind: "nameSpace"; cells: number };
+  | { kind: "nameSpace"; cells: number }
+  | { kind: "run"; px: number; fills: number; sheets: number };
 
 function makeElement(w: WidgetKind): HTMLElement {
   const span = (cls: string) => {
@@ -126,6 +140,12 @@ function makeElement(w: WidgetKind): HTMLElement {
     case "nameSpace": {
       const el = span("pm-name-space");
       el.textContent = "\u3000".repeat(w.cells);
+      return el;
+    }
+    case "run": {
+      // As wide as the lines and page gaps it stands for, in the units each of them is drawn in.
+      const el = span("pm-page-run");
+      el.style.width = `calc(${w.px}px + ${w.fills} * var(--qrl-lh) * var(--qrl-font) + ${w.sheets} * (2 * var(--qrl-pad) + var(--qrl-sheet-gap)))`;
       return el;
     }
   }
@@ -214,25 +234,24 @@ function hasRuby(node: PMNode): boolean {
 interface SizeSpec {
   width: number;
   far: boolean;
-  hidden?: boolean;
 }
 
-function sizeNode(offset: number, node: PMNode, width: number, far: boolean, hidden = false): Decoration {
-  const spec: SizeSpec = hidden ? { width, far, hidden } : { width, far };
-  const cls = hidden ? "pm-line--sized pm-line--far pm-line--hidden" : far ? "pm-line--sized pm-line--far" : "pm-line--sized";
+function sizeNode(offset: number, node: PMNode, width: number, far: boolean): Decoration {
+  const spec: SizeSpec = { width, far };
+  const cls = far ? "pm-line--sized pm-line--far" : "pm-line--sized";
   return Decoration.node(offset, offset + node.nodeSize, { class: cls, style: `contain-intrinsic-width:${width}px` }, spec);
 }
 
+// A line with a reading has no width the layout knows, so it is always drawn in full.
+const noAttrs = Object.freeze({});
+const fullSpec = Object.freeze({ full: true });
+
 /**
  * The line's width, and whether it lies outside the viewport range, for the editor, which draws such
- * lines as empty boxes of that width. Lines with a reading get none and are always drawn in full.
+ * lines as empty boxes of that width; a line with a reading is marked to be drawn in full.
  */
-function sizeDecoration(p: LinePlacement, vp: LineRange | null, hideFrom: number, last: boolean): Decoration | null {
-  // The last line still takes a column, empty: with nothing laid out after the caret, WebKit's
-  // editing looks back from the end of the script for a place the caret could stand, through every
-  // hidden line, on each key (a tenth of a second at 300 pages).
-  if (p.index >= hideFrom) return last ? sizeNode(p.offset, p.node, lineWidthPx(1, 0), true) : sizeNode(p.offset, p.node, 0, true, true);
-  if (hasRuby(p.node)) return null;
+function sizeDecoration(p: LinePlacement, vp: LineRange | null): Decoration {
+  if (hasRuby(p.node)) return Decoration.node(p.offset, p.offset + p.node.nodeSize, noAttrs, fullSpec);
   return sizeNode(p.offset, p.node, lineWidthPx(p.breaks.length + 1, p.mids.length), !inRange(vp, p.index));
 }
 
@@ -244,19 +263,10 @@ function withSizes(set: DecorationSet, replace: Map<number, Decoration>): Decora
 }
 
 /** Decorations present for every line: size, spacer, page and column breaks, ruby anchors, empty-line classes. */
-function structuralDecorations(
-  p: LinePlacement,
-  vp: LineRange | null,
-  hideFrom: number,
-  last: boolean,
-  dom: Map<string, HTMLElement>,
-  out: Decoration[],
-) {
+function structuralDecorations(p: LinePlacement, vp: LineRange | null, dom: Map<string, HTMLElement>, out: Decoration[]) {
   const { node, offset, contentStart } = p;
-  const size = sizeDecoration(p, vp, hideFrom, last);
-  if (size) out.push(size);
-  // A hidden line's spacer would stand between the lines and take room.
-  if (p.spacer && p.index < hideFrom) out.push(widget(dom, offset, 1, p.spacer.key, { kind: "spacer", fill: p.spacer.fill }));
+  out.push(sizeDecoration(p, vp));
+  if (p.spacer) out.push(widget(dom, offset, 1, p.spacer.key, { kind: "spacer", fill: p.spacer.fill }));
   const splits = new Set<number>();
   for (const m of p.mids) {
     out.push(widget(dom, m.at, -1, m.key, { kind: "midBreak" }));
@@ -329,9 +339,20 @@ function lineDecorations(
   dom: Map<string, HTMLElement>,
   out: Decoration[],
   hideFrom = Infinity,
+  drawFrom = 0,
 ) {
+  if (index >= hideFrom) {
+    // A line that takes no room carries no decorations at all: every key maps and compares each
+    // decoration of the script, and most lines of a long one are hidden. The last line still takes
+    // a column, empty: with nothing laid out after the caret, WebKit's editing looks back from the
+    // end of the script for a place the caret could stand, through every hidden line, on each key.
+    const node = doc.child(index);
+    if (index === doc.childCount - 1) out.push(sizeNode(offset, node, lineWidthPx(1, 0), true));
+    return;
+  }
+  if (collapsed(doc, index, drawFrom)) return;
   const p = linePlacement(doc, index, offset);
-  structuralDecorations(p, vp, hideFrom, index === doc.childCount - 1, dom, out);
+  structuralDecorations(p, vp, dom, out);
   if (inRange(vp, index)) nameDecorations(p, dom, out);
 }
 
@@ -342,11 +363,12 @@ function linesDecorations(
   vp: LineRange | null,
   dom: Map<string, HTMLElement>,
   hideFrom: number,
+  drawFrom: number,
 ): Decoration[] {
   const out: Decoration[] = [];
   let offset = lineOffset(doc, from);
   for (let i = from; i <= to && i < doc.childCount; i++) {
-    lineDecorations(doc, i, offset, vp, dom, out, hideFrom);
+    lineDecorations(doc, i, offset, vp, dom, out, hideFrom, drawFrom);
     offset += doc.child(i).nodeSize;
   }
   return out;
@@ -359,8 +381,68 @@ function lineOffset(doc: PMNode, index: number): number {
 }
 
 /** Every decoration of a document, built from scratch. */
-export function buildDecorations(doc: PMNode, vp: LineRange | null, dom: Map<string, HTMLElement>, hideFrom = Infinity): DecorationSet {
-  return DecorationSet.create(doc, linesDecorations(doc, 0, doc.childCount - 1, vp, dom, hideFrom));
+export function buildDecorations(doc: PMNode, vp: LineRange | null, dom: Map<string, HTMLElement>, hideFrom = Infinity, drawFrom = 0): DecorationSet {
+  const decos = linesDecorations(doc, 0, doc.childCount - 1, vp, dom, hideFrom, drawFrom);
+  for (const g of runWidgets(doc, drawFrom, dom)) decos.push(...g.decos);
+  return DecorationSet.create(doc, decos);
+}
+
+/**
+ * Whether a line before the screen and the caret takes no room of its own, a run's box standing for
+ * it (see `runWidgets`). The first line never does: it stays an empty box of its width, since with
+ * nothing laid out before the caret WebKit's editing searches forward from the start of the script
+ * through every hidden line for a place the caret could stand, on each key.
+ */
+function collapsed(doc: PMNode, index: number, drawFrom: number): boolean {
+  return index > 0 && index < drawFrom && !hasRuby(doc.child(index));
+}
+
+/**
+ * One box for each run of lines before `drawFrom` that take no room of their own, as wide as those
+ * lines and their page gaps would be drawn; grouped by the line each stands before.
+ */
+function runWidgets(doc: PMNode, drawFrom: number, dom: Map<string, HTMLElement>): LineGroup[] {
+  const out: LineGroup[] = [];
+  if (drawFrom <= 0) return out;
+  const s = structureOf(doc);
+  let offset = 0;
+  let start = -1;
+  let startOffset = 0;
+  let px = 0;
+  let fills = 0;
+  let sheets = 0;
+  const close = () => {
+    if (start < 0) return;
+    const key = `run-${px}-${fills}-${sheets}`;
+    out.push({ node: doc.child(start), offset: startOffset, decos: [widget(dom, startOffset, -1, key, { kind: "run", px, fills, sheets })] });
+    start = -1;
+  };
+  for (let i = 0; i < drawFrom && i < doc.childCount; i++) {
+    const node = doc.child(i);
+    if (!collapsed(doc, i, drawFrom)) close();
+    else {
+      if (start < 0) {
+        start = i;
+        startOffset = offset;
+        px = fills = sheets = 0;
+      }
+      px += lineWidthPx(blockColumns(node).need, s.mids.get(i)?.length ?? 0);
+      const sp = s.spacers.get(i);
+      if (sp) {
+        fills += sp.fill;
+        sheets++;
+      }
+    }
+    offset += node.nodeSize;
+  }
+  close();
+  return out;
+}
+
+/** The set with its run boxes made again for `drawFrom`. */
+function withRuns(set: DecorationSet, doc: PMNode, drawFrom: number, dom: Map<string, HTMLElement>): DecorationSet {
+  const without = filterTopLevel(set, (d) => (d.spec as { kind?: string }).kind !== "run");
+  return addLines(without, doc, runWidgets(doc, drawFrom, dom));
 }
 
 // Decorations that belong to the lines between `from` and `to`: a widget at `to` is the next line's.
@@ -408,7 +490,7 @@ function applyViewport(prev: LayoutState, doc: PMNode, range: LineRange): Layout
   }
   let set = withoutMarked(withSizes(prev.set, sizes), doc, leaving, "cosmetic");
   if (add.length) set = set.add(doc, add);
-  return new LayoutStateImpl(set, doc, range, prev.dom, prev.stale, prev.hideFrom);
+  return new LayoutStateImpl(set, doc, range, prev.dom, prev.stale, prev.hideFrom, prev.reveal, prev.drawFrom);
 }
 
 // Whether line `i` of structure `a` and line `j` of structure `b` (the same node) are placed alike:
@@ -467,7 +549,7 @@ function linesToRebuild(
   return lines.concat([...later].sort((x, y) => x - y));
 }
 
-function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null, hideFrom: number): LayoutState {
+function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null, hideFrom: number, drawFrom: number): LayoutState {
   const oldDoc = tr.before;
   const doc = tr.doc;
   const dom = prev.dom;
@@ -516,26 +598,36 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
     const j = oldLast < c ? oldLast : oldLast > lastOld ? oldLast + delta : -1;
     if (j >= 0 && j < doc.childCount) now.add(j);
   }
-  set = rebuildLines(set, doc, [...now].sort((a, b) => a - b), vp, dom, hideFrom);
+  // Lines that joined a run before the screen or left one.
+  const wasDrawn = prev.drawFrom <= c ? prev.drawFrom : prev.drawFrom > lastOld ? prev.drawFrom + delta : c;
+  for (let i = Math.min(wasDrawn, drawFrom); i < Math.max(wasDrawn, drawFrom); i++) now.add(i);
+  set = rebuildLines(set, doc, [...now].sort((a, b) => a - b), vp, dom, hideFrom, drawFrom);
+  // A run's box changes when it covers other lines now or covered a changed line before or after.
+  if (wasDrawn !== drawFrom || c < Math.max(prev.drawFrom, drawFrom)) set = withRuns(set, doc, drawFrom, dom);
   const stale = [...new Set(later)].filter((i) => !now.has(i)).sort((a, b) => a - b);
-  return new LayoutStateImpl(set, doc, vp, dom, stale, hideFrom);
+  return new LayoutStateImpl(set, doc, vp, dom, stale, hideFrom, prev.reveal, drawFrom);
 }
 
 const wholeRebuildLines = 400;
 
-/** Shows or hides the lines between the first hidden line of `prev` and `hideFrom`. */
-function applyHidden(prev: LayoutState, doc: PMNode, hideFrom: number): LayoutState {
-  if (hideFrom === prev.hideFrom) return prev;
-  const lines: number[] = [];
-  for (let i = Math.min(prev.hideFrom, hideFrom); i < Math.min(doc.childCount, Math.max(prev.hideFrom, hideFrom)); i++) lines.push(i);
+/**
+ * Shows or hides the lines between the first hidden line of `prev` and `hideFrom`, and those
+ * between its first drawn line and `drawFrom`.
+ */
+function applyHidden(prev: LayoutState, doc: PMNode, hideFrom: number, drawFrom: number): LayoutState {
+  if (hideFrom === prev.hideFrom && drawFrom === prev.drawFrom) return prev;
+  const band = new Set<number>();
+  for (let i = Math.min(prev.hideFrom, hideFrom); i < Math.min(doc.childCount, Math.max(prev.hideFrom, hideFrom)); i++) band.add(i);
+  for (let i = Math.min(prev.drawFrom, drawFrom); i < Math.max(prev.drawFrom, drawFrom); i++) band.add(i);
   // Most of the script at once (a script opened, the caret sent to its end): building every line
   // afresh costs less than putting each in place.
-  if (lines.length > wholeRebuildLines) {
-    return new LayoutStateImpl(buildDecorations(doc, prev.vp, prev.dom, hideFrom), doc, prev.vp, prev.dom, [], hideFrom, prev.reveal);
+  if (band.size > wholeRebuildLines) {
+    return new LayoutStateImpl(buildDecorations(doc, prev.vp, prev.dom, hideFrom, drawFrom), doc, prev.vp, prev.dom, [], hideFrom, prev.reveal, drawFrom);
   }
-  const set = rebuildLines(prev.set, doc, lines, prev.vp, prev.dom, hideFrom);
-  const done = new Set(lines);
-  return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.filter((i) => !done.has(i)), hideFrom);
+  const lines = [...band].sort((a, b) => a - b);
+  let set = rebuildLines(prev.set, doc, lines, prev.vp, prev.dom, hideFrom, drawFrom);
+  if (drawFrom !== prev.drawFrom) set = withRuns(set, doc, drawFrom, prev.dom);
+  return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.filter((i) => !band.has(i)), hideFrom, prev.reveal, drawFrom);
 }
 
 /** The set with the decorations of `lines` (ascending line indices) built anew. */
@@ -546,6 +638,7 @@ function rebuildLines(
   vp: LineRange | null,
   dom: Map<string, HTMLElement>,
   hideFrom: number,
+  drawFrom: number,
 ): DecorationSet {
   if (!lines.length) return set;
   const ranges: [number, number][] = [];
@@ -558,7 +651,7 @@ function rebuildLines(
     const node = doc.child(i);
     ranges.push([offset, offset + node.nodeSize]);
     const decos: Decoration[] = [];
-    lineDecorations(doc, i, offset, vp, dom, decos, hideFrom);
+    lineDecorations(doc, i, offset, vp, dom, decos, hideFrom, drawFrom);
     groups.push({ node, offset, decos });
   }
   return addLines(withoutInLines(set, ranges), doc, groups);
@@ -567,8 +660,8 @@ function rebuildLines(
 /** Brings the first `count` stale lines up to date. */
 function flushStale(prev: LayoutState, doc: PMNode, count: number): LayoutState {
   const take = prev.stale.slice(0, count);
-  const set = rebuildLines(prev.set, doc, take, prev.vp, prev.dom, prev.hideFrom);
-  return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.slice(take.length), prev.hideFrom);
+  const set = rebuildLines(prev.set, doc, take, prev.vp, prev.dom, prev.hideFrom, prev.drawFrom);
+  return new LayoutStateImpl(set, doc, prev.vp, prev.dom, prev.stale.slice(take.length), prev.hideFrom, prev.reveal, prev.drawFrom);
 }
 
 // The signature is made only when asked for: the update itself compares page structures.
@@ -581,6 +674,7 @@ class LayoutStateImpl implements LayoutState {
     public readonly stale: readonly number[] = [],
     public readonly hideFrom: number = Infinity,
     public readonly reveal: number = -1,
+    public readonly drawFrom: number = 0,
   ) {}
   get sig(): string {
     return layoutSignature(this.doc);
@@ -597,23 +691,26 @@ function applyLayout(tr: Transaction, prev: LayoutState, meta: LineRange | Flush
     reveal = tr.doc.resolve(Math.min(tr.mapping.map(start, 1), tr.doc.content.size)).index(0);
   }
   const withReveal = (s: LayoutState): LayoutState =>
-    s.reveal === reveal ? s : new LayoutStateImpl(s.set, tr.doc, s.vp, s.dom, s.stale, s.hideFrom, reveal);
+    s.reveal === reveal ? s : new LayoutStateImpl(s.set, tr.doc, s.vp, s.dom, s.stale, s.hideFrom, reveal, s.drawFrom);
   if (meta === "rebuild") {
     const hideFrom = hiddenFrom(prev.vp, tr.selection, reveal);
-    return new LayoutStateImpl(buildDecorations(tr.doc, prev.vp, prev.dom, hideFrom), tr.doc, prev.vp, prev.dom, [], hideFrom, reveal);
+    const drawFrom = drawnFrom(prev.vp, tr.selection, reveal);
+    return new LayoutStateImpl(buildDecorations(tr.doc, prev.vp, prev.dom, hideFrom, drawFrom), tr.doc, prev.vp, prev.dom, [], hideFrom, reveal, drawFrom);
   }
   if (meta && typeof meta === "object" && "flush" in meta) {
     const hideFrom = hiddenFrom(prev.vp, tr.selection, reveal);
-    const flushed = tr.docChanged ? applyDocChange(tr, prev, prev.vp, hideFrom) : applyHidden(prev, tr.doc, hideFrom);
+    const drawFrom = drawnFrom(prev.vp, tr.selection, reveal);
+    const flushed = tr.docChanged ? applyDocChange(tr, prev, prev.vp, hideFrom, drawFrom) : applyHidden(prev, tr.doc, hideFrom, drawFrom);
     return withReveal(flushed.stale.length ? flushStale(flushed, tr.doc, meta.flush) : flushed);
   }
   const vp = range ?? prev.vp;
   const hideFrom = hiddenFrom(vp, tr.selection, reveal);
+  const drawFrom = drawnFrom(vp, tr.selection, reveal);
   if (!tr.docChanged) {
-    const next = applyHidden(moved ? applyViewport(prev, tr.doc, range!) : prev, tr.doc, hideFrom);
+    const next = applyHidden(moved ? applyViewport(prev, tr.doc, range!) : prev, tr.doc, hideFrom, drawFrom);
     return withReveal(next);
   }
-  return withReveal(applyDocChange(tr, prev, vp, hideFrom));
+  return withReveal(applyDocChange(tr, prev, vp, hideFrom, drawFrom));
 }
 
 /** The page layout plugin, key "decorations". */
@@ -627,7 +724,8 @@ export function decorationsPlugin(): Plugin<LayoutState> {
         const vp = pages ? pageBlockRange(state.doc, pages.first, pages.last) : null;
         if (!vp) return new LayoutStateImpl(buildDecorations(state.doc, null, dom), state.doc, null, dom);
         const hideFrom = hiddenFrom(vp, state.selection);
-        return new LayoutStateImpl(buildDecorations(state.doc, vp, dom, hideFrom), state.doc, vp, dom, [], hideFrom);
+        const drawFrom = drawnFrom(vp, state.selection);
+        return new LayoutStateImpl(buildDecorations(state.doc, vp, dom, hideFrom, drawFrom), state.doc, vp, dom, [], hideFrom, -1, drawFrom);
       },
       apply: (tr, prev) => {
         const meta = tr.getMeta(decorationsKey) as LineRange | FlushMeta | RevealMeta | "rebuild" | undefined;

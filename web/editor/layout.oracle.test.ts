@@ -19,7 +19,7 @@ import {
   toggleTcyCommand,
 } from "./commands";
 import { currentLineType, sliceFromPlainText } from "../manuscript/convert";
-import { buildDecorations, decorationsKey, hiddenFrom } from "./decorations";
+import { buildDecorations, decorationsKey, drawnFrom, hiddenFrom } from "./decorations";
 import { deriveDocument } from "../manuscript/derived";
 import { breakColumns, columnCapacity, packPages } from "../manuscript/grid";
 import { blockColumns, contentStartOffset, docPages, layoutBlock, lineType, tcyRanges } from "../manuscript/layout";
@@ -192,13 +192,28 @@ function linesDump(set: DecorationSet, doc: PMNode, lo: number, hi: number): str
   return dumpDecorations(DecorationSet.create(doc, inside));
 }
 
+function hasReading(line: PMNode): boolean {
+  let found = false;
+  line.descendants((n) => {
+    if (n.marks.some((m) => m.type.name === "ruby")) found = true;
+    return !found;
+  });
+  return found;
+}
+
 function checkAgainstRebuild(unflushed: EditorState) {
   const fresh = schema.nodeFromJSON(unflushed.doc.toJSON());
   const pending = decorationsKey.getState(unflushed)!;
   // What the screen shows is exact at once; lines after it may wait to be placed anew.
   if (pending.vp && pending.vp.lo < unflushed.doc.childCount) {
     const hi = Math.min(pending.vp.hi, unflushed.doc.childCount - 1);
-    const full = buildDecorations(fresh, pending.vp, new Map(), hiddenFrom(pending.vp, unflushed.selection));
+    const full = buildDecorations(
+      fresh,
+      pending.vp,
+      new Map(),
+      hiddenFrom(pending.vp, unflushed.selection, pending.reveal),
+      drawnFrom(pending.vp, unflushed.selection, pending.reveal),
+    );
     // Lines before the screen decide where its lines stand, so they too are exact.
     expect(linesDump(pending.set, unflushed.doc, 0, hi)).toEqual(linesDump(full, fresh, 0, hi));
     for (const i of pending.stale) expect(i > hi, `stale line ${i} at or before the screen`).toBe(true);
@@ -208,7 +223,8 @@ function checkAgainstRebuild(unflushed: EditorState) {
   expect(layout.stale).toEqual([]);
   checkStructure(layout.set, state.doc);
   expect(layout.hideFrom).toBe(hiddenFrom(layout.vp, state.selection, layout.reveal));
-  expect(dumpDecorations(layout.set)).toEqual(dumpDecorations(buildDecorations(fresh, layout.vp, new Map(), layout.hideFrom)));
+  expect(layout.drawFrom).toBe(drawnFrom(layout.vp, state.selection, layout.reveal));
+  expect(dumpDecorations(layout.set)).toEqual(dumpDecorations(buildDecorations(fresh, layout.vp, new Map(), layout.hideFrom, layout.drawFrom)));
   expect(deriveDocument(state.doc)).toEqual(deriveDocument(fresh));
   // Pages packed again only after the edit equal a packing of every line.
   const items: { cols: number; splittable: boolean }[] = [];
@@ -219,14 +235,15 @@ function checkAgainstRebuild(unflushed: EditorState) {
   const pages = packPages(items);
   expect(docPages(state.doc)).toEqual(pages);
   expect(deriveDocument(state.doc)).toEqual(referenceDerived(fresh, pages));
-  // Every drawn break (column or page) sits where the breaker puts it.
+  // Every drawn break (column or page) sits where the breaker puts it; lines that take no room draw none.
   const drawn = new Set(
     layout.set
       .find(undefined, undefined, (spec: { kind?: string }) => spec.kind === "colBreak" || spec.kind === "midBreak")
       .map((d) => d.from),
   );
   const expected = new Set<number>();
-  state.doc.forEach((line, offset) => {
+  state.doc.forEach((line, offset, index) => {
+    if (index >= layout.hideFrom || (index > 0 && index < layout.drawFrom && !hasReading(line))) return;
     const type = lineType(line);
     const reduce = type === "dialog" ? blockColumns(line).reduce : 0;
     const start = offset + contentStartOffset(line);

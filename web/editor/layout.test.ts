@@ -196,9 +196,11 @@ describe("page layout decorations", () => {
     const s2 = layoutState(["a:x"]);
     const full = s2.apply(s2.tr.replaceWith(0, s2.doc.content.size, doc.content));
     const all = decos(full).filter((d) => !d.includes("nameSpace"));
-    // The line with a reading gets no width: it is never skipped, which would clip the reading.
+    // The line with a reading gets no width but is marked to be drawn in full: skipping it would clip
+    // the reading.
     const sized = (from: number, to: number) => `n${from}-${to}:class=pm-line--sized,style=contain-intrinsic-width:32px`;
     expect(all).toEqual([
+      "n0-7:",
       "w5:anchor:1",
       sized(7, 14),
       "n11-13:class=pm-dialog-body--empty",
@@ -230,7 +232,9 @@ describe("page layout decorations", () => {
     expect(entering.map((d) => d.from)).toEqual([8 * 3 + 2, 8 * 3 + 3]);
     // Lines outside the range are marked for skipping; the whole set is what a rebuild would make.
     const far = (s: EditorState) => decos(s).filter((d) => d.includes("pm-line--far")).map((d) => parseInt(d.slice(1), 10) / 8);
-    expect(far(state)).toEqual([0, 1, 4, 5]);
+    // Line 4 lies after the range and the caret: it takes no room and carries nothing; the last line
+    // keeps an empty column.
+    expect(far(state)).toEqual([0, 1, 5]);
     expect(decos(state)).toEqual(dumpDecorations(buildDecorations(state.doc, { lo: 2, hi: 3 }, new Map(), hiddenFrom({ lo: 2, hi: 3 }, state.selection))));
     const same = state.apply(state.tr.setMeta(decorationsKey, { lo: 2, hi: 3 }));
     expect(decorationsKey.getState(same)).toBe(decorationsKey.getState(state));

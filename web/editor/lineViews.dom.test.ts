@@ -73,10 +73,18 @@ describe("lines far from the screen", () => {
     expect(lines(view)[5].textContent).toContain("台詞");
     expect(lines(view)[7].textContent).toBe("動き7");
 
-    // Scrolling on: the lines left behind go empty, those reached are drawn with their names.
+    // Scrolling on: the lines left behind before the caret take no room of their own; a box for each
+    // run of them keeps their width, and the line with a reading is drawn in full between the runs.
+    // Those reached are drawn with their names.
     view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 8, hi: 11 }));
     expect(empty(view)).toEqual([0, 1, 2, 3, 4, 6]);
-    expect(hidden(view)).toEqual([]);
+    expect(hidden(view)).toEqual([1, 2, 3, 4, 6]);
+    const order = Array.from(view.dom.children).flatMap((el): (string | number)[] =>
+      el.classList.contains("pm-page-run") ? ["run"] : el.classList.contains("pm-line") && (el as HTMLElement).style.display !== "none" ? [lines(view).indexOf(el as HTMLElement)] : [],
+    );
+    // The first line stays an empty box of its own (see the layout).
+    expect(order).toEqual([0, "run", 5, "run", 7, 8, 9, 10, 11]);
+    expect(lines(view)[5].textContent).toContain("台詞");
     expect(lines(view)[11].textContent).toContain("台詞11");
     expect(lines(view)[8].querySelector(".pm-name-space")).not.toBeNull();
   });

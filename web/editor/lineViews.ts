@@ -9,26 +9,26 @@ import type { Decoration, NodeView, NodeViewConstructor } from "prosemirror-view
 interface LineSpec {
   width?: number;
   far?: boolean;
-  hidden?: boolean;
+  full?: boolean;
   selection?: boolean;
 }
 
-/** Whether the decorations hide the line altogether (it takes no room). */
-function isHidden(decorations: readonly Decoration[]): boolean {
-  return decorations.some((d) => (d.spec as LineSpec).hidden === true);
-}
+/**
+ * How a line is drawn: in full, as an empty box of a width, or not at all. The page layout gives
+ * every line that takes room a decoration saying which; a line it gives none takes no room.
+ */
+export type LineMode = "full" | "hidden" | number;
 
-/** The width of a line with these decorations drawn as an empty box, or null when it is drawn in full. */
-export function emptyWidth(decorations: readonly Decoration[]): number | null {
-  let width: number | null = null;
+export function lineMode(decorations: readonly Decoration[]): LineMode {
+  let mode: LineMode = "hidden";
   for (const d of decorations) {
     const spec = d.spec as LineSpec;
     // A line holding an end of the selection is always drawn: the engine needs its text.
-    if (spec.selection) return null;
-    // Only a line with a size has a width to keep; one without (a reading in it) is always drawn.
-    if (spec.width !== undefined && spec.far) width = spec.width;
+    if (spec.selection) return "full";
+    if (spec.full) mode = "full";
+    else if (spec.width !== undefined) mode = spec.far ? spec.width : "full";
   }
-  return width;
+  return mode;
 }
 
 function rendered(node: PMNode): { dom: HTMLElement; contentDOM: HTMLElement | null } {
@@ -36,21 +36,24 @@ function rendered(node: PMNode): { dom: HTMLElement; contentDOM: HTMLElement | n
   return { dom: spec.dom as HTMLElement, contentDOM: (spec.contentDOM as HTMLElement | undefined) ?? null };
 }
 
-function emptyLine(node: PMNode, width: number, hidden: boolean): NodeView {
+function emptyLine(node: PMNode, mode: "hidden" | number): NodeView {
   const { dom } = rendered(node);
   dom.classList.add("pm-line--placeholder");
-  dom.style.width = `${width}px`;
-  if (hidden) dom.style.display = "none";
   let current = node;
+  const draw = (m: "hidden" | number) => {
+    const width = m === "hidden" ? "0px" : `${m}px`;
+    if (dom.style.width !== width) dom.style.width = width;
+    const display = m === "hidden" ? "none" : "";
+    if (dom.style.display !== display) dom.style.display = display;
+  };
+  draw(mode);
   return {
     dom,
     update(next, decorations) {
-      const w = emptyWidth(decorations);
-      if (w === null || !next.sameMarkup(current)) return false;
+      const m = lineMode(decorations);
+      if (m === "full" || !next.sameMarkup(current)) return false;
       current = next;
-      if (dom.style.width !== `${w}px`) dom.style.width = `${w}px`;
-      const display = isHidden(decorations) ? "none" : "";
-      if (dom.style.display !== display) dom.style.display = display;
+      draw(m);
       return true;
     },
     ignoreMutation: () => true,
@@ -65,7 +68,7 @@ function fullLine(node: PMNode): NodeView {
     contentDOM,
     update(next, decorations) {
       // A line leaving the screen is drawn anew as an empty box; a changed scene kind, anew.
-      if (!next.sameMarkup(current) || emptyWidth(decorations) !== null) return false;
+      if (!next.sameMarkup(current) || lineMode(decorations) !== "full") return false;
       current = next;
       return true;
     },
@@ -73,8 +76,8 @@ function fullLine(node: PMNode): NodeView {
 }
 
 const lineView: NodeViewConstructor = (node, _view, _getPos, decorations) => {
-  const width = emptyWidth(decorations);
-  return width === null ? fullLine(node) : emptyLine(node, width, isHidden(decorations));
+  const mode = lineMode(decorations);
+  return mode === "full" ? fullLine(node) : emptyLine(node, mode);
 };
 
 /** The node views of the script's three line types. */

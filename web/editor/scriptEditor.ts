@@ -648,9 +648,10 @@ export class ScriptEditor implements EditorHandle {
       const s = searchKey.getState(view.state);
       if (!s || s.current < 0) return;
       const pos = s.matches[s.current].from;
-      // A line after the screen takes no room until it is to be shown.
+      // A line after the screen, or before it and the caret, takes no room until it is to be shown.
       const line = view.state.doc.resolve(pos).index(0);
-      if (line >= (decorationsKey.getState(view.state)?.hideFrom ?? Infinity)) {
+      const layout = decorationsKey.getState(view.state);
+      if (layout && (line >= layout.hideFrom || line < layout.drawFrom)) {
         view.dispatch(view.state.tr.setMeta(decorationsKey, { reveal: line } satisfies RevealMeta));
       }
       let el: Element | null = null;

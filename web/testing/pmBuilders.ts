@@ -100,9 +100,16 @@ export function dumpDecorations(set: DecorationSet): string[] {
   return set
     .find()
     .map((d) => {
-      const spec = d.spec as { kind?: string; fill?: number; cells?: number; side?: number };
+      const spec = d.spec as { kind?: string; fill?: number; cells?: number; side?: number; px?: number; fills?: number; sheets?: number };
       if (d.from === d.to && spec.kind) {
-        const extra = spec.fill !== undefined ? `:${spec.fill}` : spec.cells !== undefined ? `:${spec.cells}` : "";
+        const extra =
+          spec.fill !== undefined
+            ? `:${spec.fill}`
+            : spec.cells !== undefined
+              ? `:${spec.cells}`
+              : spec.px !== undefined
+                ? `:${spec.px}px+${spec.fills}cols+${spec.sheets}gaps`
+                : "";
         return `w${d.from}:${spec.kind}${extra}:${spec.side}`;
       }
       const attrs = (d as unknown as { type: { attrs: Record<string, string> } }).type.attrs;
