@@ -450,6 +450,7 @@ export class ScriptEditor implements EditorHandle {
     }
     const { first, last } = pages;
     this.lastPages = { first, last };
+    this.store.getState().setDrawnPages(this.lastPages);
     const range = pageBlockRange(view.state.doc, first, last);
     if (!range || sameLineRange(this.lastRange, range)) return;
     this.lastRange = range;
@@ -477,6 +478,7 @@ export class ScriptEditor implements EditorHandle {
     const opening = span ? viewportPages(span.width, span.width - (span.right - span.left), span.width) : this.lastPages;
     const state = this.newState(text, opening);
     this.lastPages = opening;
+    this.store.getState().setDrawnPages(opening);
     view.updateState(state);
     this.lastRange = null;
     this.callbacks().onChange(text);

@@ -2,6 +2,7 @@
 // the find bar and the derived document the editor reports.
 
 import type { DerivedDocument } from "../manuscript/derived";
+import type { PageSpan } from "../manuscript/viewport";
 import type { SliceContext } from "./slice";
 
 /** The main view of the editor screen. */
@@ -25,6 +26,8 @@ export interface FindFields {
 
 export interface ViewState extends FindFields {
   docDerived: DerivedDocument | null;
+  /** The pages the editor draws in full (those on screen and a margin), or null before it reports any. */
+  drawnPages: PageSpan | null;
   pdfLayout: PdfLayoutId;
   exporting: boolean;
   exportCover: boolean;
@@ -41,6 +44,7 @@ export interface ViewActions {
   setExportCover(flag: boolean): void;
   setExportCast(flag: boolean): void;
   setDocDerived(info: DerivedDocument | null): void;
+  setDrawnPages(pages: PageSpan | null): void;
   setFind(partial: Partial<FindFields>): void;
 }
 
@@ -51,6 +55,7 @@ type ViewSlice = ViewState & ViewActions;
 export function viewSlice({ update, get }: SliceContext<ViewSlice>): ViewSlice {
   return {
     docDerived: null,
+    drawnPages: null,
     pdfLayout: "b5",
     exporting: false,
     exportCover: true,
@@ -72,6 +77,11 @@ export function viewSlice({ update, get }: SliceContext<ViewSlice>): ViewSlice {
     setExportCover: (flag) => update({ exportCover: flag }),
     setExportCast: (flag) => update({ exportCast: flag }),
     setDocDerived: (info) => update({ docDerived: info }),
+    setDrawnPages: (pages) => {
+      const now = get().drawnPages;
+      if (now === pages || (now && pages && now.first === pages.first && now.last === pages.last)) return;
+      update({ drawnPages: pages && { first: pages.first, last: pages.last } });
+    },
 
     setFind: (partial) => {
       const next: Partial<FindFields> = {};

@@ -103,15 +103,20 @@ export const PageChrome = memo(function PageChrome({ text }: { text?: string }) 
   const derived = useDeferredValue(useDerivedDocument(text));
   const title = useAppStore((s) => s.title ?? "");
   const live = text === undefined;
+  // The live script's furniture stands only on the pages the editor draws: an added line on page 1
+  // moves every later scene box, and redrawing hundreds of them held up the key's frame.
+  const drawn = useAppStore((s) => (live ? s.drawnPages : null));
+  const first = drawn ? Math.max(0, drawn.first) : 0;
+  const last = Math.min(derived.pageCount - 1, drawn ? drawn.last : Infinity);
+  const pages: number[] = [];
+  for (let i = first; i <= last; i++) pages.push(i);
   return (
     <div className="qrl-page-chrome" aria-hidden="true">
-      {Array.from({ length: derived.pageCount }, (_, i) => (
+      {pages.map((i) => (
         <PageFurniture key={i} index={i} labels={derived.pageSceneLabels[i] ?? ""} title={title} />
       ))}
       {/* Keyed by order: keys made of line numbers would change for every scene after an added line. */}
-      {derived.scenes.map((scene, i) => (
-        <SceneBox key={i} scene={scene} live={live} />
-      ))}
+      {derived.scenes.map((scene, i) => (scene.page >= first && scene.page <= last ? <SceneBox key={i} scene={scene} live={live} /> : null))}
     </div>
   );
 });

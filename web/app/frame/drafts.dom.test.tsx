@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { encodeBody, type Block } from "../../model/body";
+import { encodeBody, type Block, type SceneVariant } from "../../model/body";
 import { type Draft, type Project, createDraft, emptyDraftContent, newProject } from "../../model/project";
 import { appStore } from "../../store";
 import { stubLayout } from "../../testing/stubLayout";
@@ -61,6 +61,32 @@ describe("page furniture", () => {
     expect(boxes.every((b) => b.style.pointerEvents === "none")).toBe(true);
     expect(container.querySelectorAll(".qrl-scene-cross")).toHaveLength(1);
     expect(container.querySelectorAll(".qrl-scene-cross line")).toHaveLength(2);
+  });
+});
+
+describe("live page furniture", () => {
+  afterEach(() => act(() => appStore.getState().setDrawnPages(null)));
+
+  it("stands on the pages the editor draws and follows them as the screen moves", () => {
+    // Ten pages, a scene opening each.
+    const derived = {
+      pageCount: 10,
+      pageSceneLabels: Array.from({ length: 10 }, (_, i) => String(i + 1)),
+      scenes: Array.from({ length: 10 }, (_, i) => ({ blockIndex: i * 10, number: String(i + 1), variant: "normal" as SceneVariant, page: i, column: 0, text: "" })),
+    };
+    act(() => appStore.getState().setDocDerived(derived));
+    const { container } = render(<PageChrome />);
+    const footers = () => [...container.querySelectorAll(".qrl-sheet-footer")].map((f) => f.textContent);
+    const boxes = () => [...container.querySelectorAll(".qrl-scene-no")].map((b) => b.textContent);
+    // Before the editor reports its pages, every page has its furniture.
+    expect(footers()).toHaveLength(10);
+    act(() => appStore.getState().setDrawnPages({ first: 3, last: 5 }));
+    expect(footers()).toEqual(["－4－", "－5－", "－6－"]);
+    expect(boxes()).toEqual(["4", "5", "6"]);
+    // Past the end of the script: up to its last page.
+    act(() => appStore.getState().setDrawnPages({ first: 8, last: 12 }));
+    expect(footers()).toEqual(["－9－", "－10－"]);
+    expect(boxes()).toEqual(["9", "10"]);
   });
 });
 
