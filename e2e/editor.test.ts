@@ -498,7 +498,8 @@ describe("the drawn caret in WebKitGTK", () => {
        if (text) sel.setBaseAndExtent(text, from, text, to);
        else sel.collapse(el, 0);
        requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => {
-         const bar = document.querySelector(".qrl-prose .pm-drawn-caret");
+         const shown = document.querySelector(".qrl-prose .pm-drawn-caret");
+         const bar = shown && shown.style.display !== "none" ? shown : null;
          const prose = document.querySelector(".qrl-prose");
          const at = getSelection().focusNode;
          done({
@@ -547,7 +548,10 @@ describe("the drawn caret in WebKitGTK", () => {
     const blurred = await app.executeAsync<boolean>(
       `const done = arguments[arguments.length - 1];
        document.querySelector(".qrl-prose .ProseMirror").blur();
-       requestAnimationFrame(() => requestAnimationFrame(() => done(!!document.querySelector(".qrl-prose .pm-drawn-caret"))));`,
+       requestAnimationFrame(() => requestAnimationFrame(() => {
+         const bar = document.querySelector(".qrl-prose .pm-drawn-caret");
+         done(!!bar && bar.style.display !== "none");
+       }));`,
     );
     expect(blurred).toBe(false);
   });

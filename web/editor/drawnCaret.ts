@@ -132,12 +132,16 @@ export function updateDrawnCaret(
   if (bar.style.top !== top) bar.style.top = top;
   if (bar.style.width !== width) bar.style.width = width;
   if (!container.classList.contains("pm-drawn-caret-host")) container.classList.add("pm-drawn-caret-host");
+  // The bar stays in the container once there and is only shown and hidden: adding or removing a
+  // child of the container lays out the whole script again (tens of milliseconds at 200 pages),
+  // and the bar comes and goes each time the caret reaches or leaves a column break.
   if (bar.parentNode !== container) container.appendChild(bar);
+  if (bar.style.display) bar.style.display = "";
 }
 
-/** Removes the bar and gives the native caret back. */
+/** Hides the bar and gives the native caret back. */
 export function hideDrawnCaret(container: HTMLElement, bar: HTMLElement): void {
   // Touch the DOM only when something shows: every write costs the next frame a layout.
-  if (bar.parentNode) bar.remove();
+  if (bar.parentNode && bar.style.display !== "none") bar.style.display = "none";
   if (container.classList.contains("pm-drawn-caret-host")) container.classList.remove("pm-drawn-caret-host");
 }

@@ -159,6 +159,10 @@ export class ScriptEditor implements EditorHandle {
     if (this.view) return;
     this.container = container;
     this.screen = container.closest<HTMLElement>(".qrl-editor-screen");
+    // The drawn caret's bar goes in before the script does, hidden: put in later, it would cost a
+    // layout of the whole script the first time the caret reaches a column break.
+    this.bar.style.display = "none";
+    container.appendChild(this.bar);
 
     if (this.screen) {
       const screen = this.screen;
@@ -290,6 +294,7 @@ export class ScriptEditor implements EditorHandle {
     this.caretFrame = 0;
     this.wantScroll = false;
     if (this.container) hideDrawnCaret(this.container, this.bar);
+    this.bar.remove();
     this.view?.destroy();
     this.view = null;
     this.container = null;
