@@ -121,6 +121,20 @@ describe("the sidebar and the find bar", () => {
     const pages = await waitFor("pages", () => app.execute<number>(`const n = window.__qrlEditorBench.pageCount(); return n > 100 ? n : 0`), 20_000);
     expect(pages).toBeGreaterThan(100);
 
+    // Every scroll box that overflows keeps a bar that takes room: WebKit's overlay bars fade out
+    // frame by frame after a change, repainting the window while the writer types.
+    const bars = await waitFor("scene list filled", async () => {
+      const b = await app.execute<Array<[string, number]>>(
+        `return [...document.querySelectorAll(".qrl-section-body, .qrl-editor-screen")]
+           .filter((el) => el.scrollHeight > el.clientHeight || el.scrollWidth > el.clientWidth)
+           .map((el) => { const cs = getComputedStyle(el); const bx = parseFloat(cs.borderLeftWidth) + parseFloat(cs.borderRightWidth);
+             const by = parseFloat(cs.borderTopWidth) + parseFloat(cs.borderBottomWidth);
+             return [el.className.split(" ")[0], Math.max(el.offsetWidth - el.clientWidth - bx, el.offsetHeight - el.clientHeight - by)]; })`,
+      );
+      return b.some(([name]) => name === "qrl-section-body") ? b : undefined;
+    });
+    for (const [name, room] of bars) expect(room, name).toBeGreaterThanOrEqual(8);
+
     // The characters pane: speakers without their suffix, then the cast, with their counts.
     const expected = characterCounts(body, ["駅員"], allSuffixes([]));
     await setField(app, ".qrl-sidebar select", "count");
