@@ -231,7 +231,7 @@ function report(run: Run, names: string[]): string {
       }
     for (const pos of ["page 1", "mid-script"] as const)
       for (const t of names) out.push(goal(`400 / 20 pages, ${t}, ${pos}, median`, stat(t, 400, pos, "char", which).median / stat(t, 20, pos, "char", which).median, 1.2));
-    for (const program of programs)
+    for (const program of [pm, ...programs])
       for (const pos of ["page 1", "mid-script"] as const) {
         const typed = stat(program, 200, pos, "char", which).median;
         for (const kind of ["Enter", "Backspace"] as const) {
@@ -313,6 +313,9 @@ it("keystrokes: the program against bare editors in the same engine", { timeout:
     console.log(`windows side by side on ${display}, pages ${size[0]}×${size[1]} px`);
     const program = targets[2];
     const typedLikeProgram = (t: Target) => t === program || t.name === "baseline build";
+    // Bare ProseMirror splits and joins lines too: what Enter costs against a typed character in the
+    // engine itself, with nothing of ours.
+    const splitsLines = (t: Target) => typedLikeProgram(t) || t.name === "bare ProseMirror";
     const probe = KeyProbe.start(display);
     closing.push(() => probe.close());
     const run = new Run(probe);
@@ -331,7 +334,7 @@ it("keystrokes: the program against bare editors in the same engine", { timeout:
       ];
       for (const t of targets) for (const [pos] of lines) expected.push([t.name, pages, pos, "char"]);
       if (pages === 200)
-        for (const t of targets.filter(typedLikeProgram)) for (const [pos] of lines) expected.push([t.name, pages, pos, "Enter"], [t.name, pages, pos, "Backspace"]);
+        for (const t of targets.filter(splitsLines)) for (const [pos] of lines) expected.push([t.name, pages, pos, "Enter"], [t.name, pages, pos, "Backspace"]);
       for (let done = 0, round = 0; done < KEYS; done += CHUNK, round++) {
         const n = Math.min(CHUNK, KEYS - done);
         for (const [pos, line] of lines) {
@@ -339,7 +342,7 @@ it("keystrokes: the program against bare editors in the same engine", { timeout:
           for (let k = 0; k < targets.length; k++) {
             const t = targets[(round + k) % targets.length];
             await run.typeChars(t, pages, pos, line, n);
-            if (typedLikeProgram(t) && pages === 200) await run.splitAndJoin(t, pages, pos, line, n);
+            if (splitsLines(t) && pages === 200) await run.splitAndJoin(t, pages, pos, line, n);
           }
         }
       }
