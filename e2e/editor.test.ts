@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody, runTcyRanges, type Block } from "../web/model/body";
 import { breakColumns, columnCapacity, nameExtraCells, packPages, sheetPitch, columnsNeeded } from "../web/manuscript/grid";
 import { boxClass, buttonClass, overlayClass } from "../web/app/dialogs/looks";
-import { Program } from "./harness";
+import { Program, waitFor } from "./harness";
 
 interface MeasuredLine {
   cls: string;
@@ -135,14 +135,46 @@ async function load(blocks: Block[]): Promise<{ width: number; lines: MeasuredLi
 }
 
 describe("the editor in WebKitGTK", () => {
-  it("breaks every line into the columns the layout computes and places them on their sheets", async () => {
+  /** Picks a zoom in the status bar, as the writer does ("auto" for the fit to the window). */
+  const pickZoom = (value: string) =>
+    app.execute(
+      `const sel = document.querySelector(".qrl-zoom-select");
+       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(sel, arguments[0]);
+       sel.dispatchEvent(new Event("change", { bubbles: true }));`,
+      value,
+    );
+  const paperZoom = () => app.execute<string>(`return document.querySelector(".qrl-editor-screen .qrl-paper").style.zoom`);
+
+  // Under a zoom the columns must shrink with the sheets: a width the engine leaves unzoomed once
+  // set the text 1.8 times as wide as its sheets.
+  it.each([
+    ["at actual size", ""],
+    ["zoomed out", "75"],
+  ])("breaks every line into the columns the layout computes and places them on their sheets, %s", async (_, zoom) => {
+    if (zoom) {
+      await pickZoom(zoom);
+      await waitFor("zoomed out", async () => (await paperZoom()) === "0.75");
+    }
+    try {
+      await checkBreaksAndSheets();
+    } finally {
+      if (zoom) {
+        await pickZoom("auto");
+        await waitFor("zoom fits again", async () => (await paperZoom()) !== "0.75");
+      }
+    }
+  });
+
+  async function checkBreaksAndSheets(): Promise<void> {
     const { width, lines } = await load(script);
     expect(lines).toHaveLength(script.length);
     const pageCount = await app.execute<number>("return window.__qrlEditorBench.pageCount()");
     expect(pageCount).toBeGreaterThanOrEqual(3);
-    expect(width).toBe(688 * pageCount - 86);
+    // Under a zoom the engine rounds the zoomed width: a pixel either way.
+    const expectedWidth = 688 * pageCount - 86;
+    expect(Math.abs(width - expectedWidth), `width ${width}`).toBeLessThanOrEqual(1);
 
-    const columnX = expectedColumnX(script, width);
+    const columnX = expectedColumnX(script, expectedWidth);
     script.forEach((block, i) => {
       const { units } = lines[i];
       expect(units.length, `line ${i} length`).toBe(block.text.length);
@@ -152,7 +184,7 @@ describe("the editor in WebKitGTK", () => {
         expect(Math.abs(units[offset][0] - columnX[i][k]), `line ${i} column ${k} at x ${units[offset][0]}`).toBeLessThan(3);
       });
     });
-  });
+  }
 
   it("keeps the last sheets of a long script in place behind the lines drawn empty before them", async () => {
     const long = Array.from({ length: 8 }, () => script).flat();

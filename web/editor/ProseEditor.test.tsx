@@ -248,8 +248,8 @@ describe("viewport range", () => {
     const hidden = () => lineEls().flatMap((el, i) => (el.style.display === "none" ? [i] : []));
     expect(hidden()).toEqual([8]);
     const shown = lineEls().filter((el, i) => el.style.display !== "none" && i < 9);
-    expect(shown.every((el) => el.style.getPropertyValue("contain-intrinsic-width") === "544px")).toBe(true);
-    expect(lineEls()[9].style.getPropertyValue("contain-intrinsic-width")).toBe("32px");
+    expect(shown.every((el) => el.style.getPropertyValue("--qrl-line-w") === "544px")).toBe(true);
+    expect(lineEls()[9].style.getPropertyValue("--qrl-line-w")).toBe("32px");
     // The caret sits in line 0 (outside the range): its line is marked as holding the selection.
     const selected = () => lineEls().flatMap((el, i) => (el.classList.contains("pm-line--selection") ? [i] : []));
     expect(selected()).toEqual([0]);

@@ -239,7 +239,7 @@ interface SizeSpec {
 function sizeNode(offset: number, node: PMNode, width: number, far: boolean): Decoration {
   const spec: SizeSpec = { width, far };
   const cls = far ? "pm-line--sized pm-line--far" : "pm-line--sized";
-  return Decoration.node(offset, offset + node.nodeSize, { class: cls, style: `contain-intrinsic-width:${width}px` }, spec);
+  return Decoration.node(offset, offset + node.nodeSize, { class: cls, style: `--qrl-line-w:${width}px` }, spec);
 }
 
 // A line with a reading has no width the layout knows, so it is always drawn in full.

@@ -98,7 +98,7 @@ describe("page layout decorations", () => {
     const mine = decos(state).filter((d) => parseInt(d.slice(1), 10) >= o);
     // Three columns and the sheet boundary: the width the line keeps while its layout is skipped.
     expect(mine).toEqual([
-      `n${o}-${o + 62}:class=pm-line--sized,style=contain-intrinsic-width:${3 * 32 + 144}px`,
+      `n${o}-${o + 62}:class=pm-line--sized,style=--qrl-line-w:${3 * 32 + 144}px`,
       `w${o + 24}:colBreak:-1`,
       `w${o + 47}:midBreak:-1`,
     ]);
@@ -198,7 +198,7 @@ describe("page layout decorations", () => {
     const all = decos(full).filter((d) => !d.includes("nameSpace"));
     // The line with a reading gets no width but is marked to be drawn in full: skipping it would clip
     // the reading.
-    const sized = (from: number, to: number) => `n${from}-${to}:class=pm-line--sized,style=contain-intrinsic-width:32px`;
+    const sized = (from: number, to: number) => `n${from}-${to}:class=pm-line--sized,style=--qrl-line-w:32px`;
     expect(all).toEqual([
       "n0-7:",
       "w5:anchor:1",

@@ -67,8 +67,8 @@ describe("lines far from the screen", () => {
       expect(el.textContent).toBe("");
       expect(el.classList.contains("pm-line--far")).toBe(true);
       // Drawn at the width the layout gives the line.
-      expect(el.style.getPropertyValue("contain-intrinsic-width")).toMatch(/^[1-9]\d*px$/);
-      expect(el.style.width).toBe(el.style.getPropertyValue("contain-intrinsic-width"));
+      expect(el.style.getPropertyValue("--qrl-line-w")).toMatch(/^[1-9]\d*px$/);
+      expect(el.style.width).toBe(el.style.getPropertyValue("--qrl-line-w"));
     }
     expect(lines(view)[5].textContent).toContain("台詞");
     expect(lines(view)[7].textContent).toBe("動き7");
@@ -98,7 +98,7 @@ describe("lines far from the screen", () => {
     expect(empty(view)).toContain(4);
     // The line took more columns: its box widens with it.
     expect(parseFloat(lines(view)[4].style.width)).toBeGreaterThan(before);
-    expect(lines(view)[4].style.width).toBe(lines(view)[4].style.getPropertyValue("contain-intrinsic-width"));
+    expect(lines(view)[4].style.width).toBe(lines(view)[4].style.getPropertyValue("--qrl-line-w"));
     expect(docToText(view.state.doc)).toBe(body.replace("動き4", "足す".repeat(30) + "動き4"));
     view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 11 }));
     expect(empty(view)).toEqual([]);

@@ -121,11 +121,11 @@ export function checkLineSizes(root: HTMLElement): LineSizeCheck {
   // A drawn line is contained to its given width whatever it holds; lifted, it takes what its text
   // needs. A sheet of our own, so the editor sees no change to its lines.
   const natural = document.createElement("style");
-  natural.textContent = ".qrl-prose .ProseMirror > .pm-line { contain: none !important; }";
+  natural.textContent = ".qrl-prose .ProseMirror > .pm-line:not(.pm-line--placeholder) { contain: none !important; width: auto !important; }";
   document.head.appendChild(natural);
   lines.forEach((el, i) => {
     if (!el.classList.contains("pm-line--sized") || el.classList.contains("pm-line--placeholder")) return;
-    const given = parseFloat(el.style.getPropertyValue("contain-intrinsic-width"));
+    const given = parseFloat(el.style.getPropertyValue("--qrl-line-w"));
     checked++;
     // The given width is the content box's, in unzoomed layout px; padding in millimetres reads
     // unrounded while the layout keeps 1/64 px.
