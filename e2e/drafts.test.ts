@@ -168,6 +168,13 @@ describe("writing aids and drafts", () => {
     execFileSync("xdotool", ["mousemove", "900", "800", "keydown", "ctrl", "click", "--repeat", "10", "--delay", "30", "5", "keyup", "ctrl"]);
     await waitFor("zoomed out", async () => (await paperZoom()) < 0.8);
     expect(await app.execute<number>(`return parseFloat(document.querySelector(".qrl-compare-scroll .qrl-paper").style.zoom)`)).toBe(await paperZoom());
+    // The pane's pages stand on its sheets as the editor's do: its width comes from its page count,
+    // not from the lines it happens to draw (which once grew it frame by frame, past its sheets).
+    const pane = await app.execute<{ width: number; sheets: number }>(
+      `return { width: document.querySelector(".qrl-compare-prose").offsetWidth, sheets: document.querySelectorAll(".qrl-compare-scroll .qrl-sheet-bg").length }`,
+    );
+    expect(pane.sheets).toBeGreaterThan(1);
+    expect(Math.abs(pane.width - (688 * pane.sheets - 86)), `pane width ${pane.width} for ${pane.sheets} sheets`).toBeLessThanOrEqual(1);
     await app.screenshot("compare-pane.png");
 
     // Rename the second draft, add a third and delete it, save: the file holds the drafts shown.

@@ -7,7 +7,6 @@ import {
   columnCapacity,
   columnsNeeded,
   editorWidthForPages,
-  editorWidthFromDom,
   isClosingBracket,
   isCombiningMark,
   isLineStartProhibited,
@@ -20,7 +19,6 @@ import {
   sheetMarginBottom,
   sheetMarginTop,
   sheetPitch,
-  sheetsWidth,
   sheetWidth,
 } from "./grid";
 
@@ -175,15 +173,8 @@ describe("geometry", () => {
     expect([sheetWidth, sheetHeight, sheetMarginTop, sheetMarginBottom, sheetPitch]).toEqual([660, 933, 317, 88, 688]);
   });
 
-  it.each([
-    [0, 660],
-    [688, 660],
-    [689, 1348],
-  ])("sheetsWidth(%d) = %d", (w, expected) => expect(sheetsWidth(w)).toBe(expected));
-
   it("gives editor widths", () => {
     expect([1, 2, 3, 0].map(editorWidthForPages)).toEqual([602, 1290, 1978, 602]);
-    expect(editorWidthFromDom(700)).toBe(1290);
   });
 
   it("writes the custom properties", () => {

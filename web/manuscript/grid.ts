@@ -280,17 +280,6 @@ export function packPages(items: readonly PackItem[], metrics: ManuscriptMetrics
   return pages;
 }
 
-/** Width of as many sheets as a measured content width spans. */
-export function sheetsWidth(width: number): number {
-  const n = Math.max(1, Math.ceil(width / sheetPitch));
-  return n * sheetWidth + (n - 1) * sheetGap;
-}
-
-/** Editor width derived from a measured content width, before the page count is known. */
-export function editorWidthFromDom(width: number): number {
-  return Math.ceil(sheetsWidth(width) - sheetPad);
-}
-
 /** Editor width for a page count: from the first page's text to the left edge of the last sheet. */
 export function editorWidthForPages(pageCount: number): number {
   const n = Math.max(1, pageCount);

@@ -6,7 +6,8 @@ import { useEffect, useLayoutEffect, useRef } from "react";
 import { copyWholeLine } from "../../editor/clipboard";
 import { decorationsKey, decorationsPlugin, type LineRange } from "../../editor/decorations";
 import { lineNodeViews } from "../../editor/lineViews";
-import { editorWidthFromDom, manuscriptCssVars } from "../../manuscript/grid";
+import { deriveDocument } from "../../manuscript/derived";
+import { editorWidthForPages, manuscriptCssVars } from "../../manuscript/grid";
 import { pageBlockRange } from "../../manuscript/layout";
 import { ScreenplaySchema } from "../../manuscript/schema";
 import { viewportPages } from "../../manuscript/viewport";
@@ -48,12 +49,16 @@ export function ComparePane({ name, text, heightPct }: ComparePaneProps) {
   const lastRange = useRef<LineRange | null>(null);
   useWheelZoom(scroll);
 
+  // The width comes from the page count, as in the editor: the lines beyond the pages drawn take no
+  // room, and a width read back from them grew a little each frame while the pane followed it.
   const sizeContainer = () => {
     const v = view.current;
     const c = container.current;
     if (!v || !c) return;
-    const w = (v.dom as HTMLElement).offsetWidth;
-    if (w > 0) c.style.width = `${editorWidthFromDom(w)}px`;
+    const width = `${editorWidthForPages(deriveDocument(v.state.doc).pageCount)}px`;
+    if (c.style.width !== width) c.style.width = width;
+    const dom = v.dom as HTMLElement;
+    if (dom.style.width !== width) dom.style.width = width;
   };
 
   const sizeScaler = () => {
@@ -92,10 +97,7 @@ export function ComparePane({ name, text, heightPct }: ComparePaneProps) {
     });
     view.current = v;
     sizeContainer();
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(sizeContainer);
-    observer?.observe(v.dom);
     return () => {
-      observer?.disconnect();
       v.destroy();
       view.current = null;
     };
