@@ -135,7 +135,7 @@ async function load(blocks: Block[]): Promise<{ width: number; lines: MeasuredLi
 }
 
 describe("the editor in WebKitGTK", () => {
-  /** Picks a zoom in the status bar, as the writer does ("auto" for the fit to the window). */
+  /** Picks a zoom in the status bar, as the writer does. */
   const pickZoom = (value: string) =>
     app.execute(
       `const sel = document.querySelector(".qrl-zoom-select");
@@ -159,8 +159,8 @@ describe("the editor in WebKitGTK", () => {
       await checkBreaksAndSheets();
     } finally {
       if (zoom) {
-        await pickZoom("auto");
-        await waitFor("zoom fits again", async () => (await paperZoom()) !== "0.75");
+        await pickZoom("100");
+        await waitFor("zoom back at 100%", async () => (await paperZoom()) === "1");
       }
     }
   });
