@@ -136,13 +136,7 @@ async function load(blocks: Block[]): Promise<{ width: number; lines: MeasuredLi
 
 describe("the editor in WebKitGTK", () => {
   /** Picks a zoom in the status bar, as the writer does. */
-  const pickZoom = (value: string) =>
-    app.execute(
-      `const sel = document.querySelector(".qrl-zoom-select");
-       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(sel, arguments[0]);
-       sel.dispatchEvent(new Event("change", { bubbles: true }));`,
-      value,
-    );
+  const pickZoom = (percent: string) => app.click(`.qrl-zoom-select option[value="${percent}"]`);
   const paperZoom = () => app.execute<string>(`return document.querySelector(".qrl-editor-screen .qrl-paper").style.zoom`);
 
   // Under a zoom the columns must shrink with the sheets: a width the engine leaves unzoomed once
