@@ -24,6 +24,7 @@ import { compositionState } from "./composition";
 import { bodyText } from "./bodyText";
 import { decorationsKey, type FlushMeta, type LineRange, type OpeningPages, type RevealMeta } from "./decorations";
 import { deriveDocument, derivedSignature } from "../manuscript/derived";
+import { sizeEditorToPages } from "./editorWidth";
 import { hideDrawnCaret, updateDrawnCaret } from "./drawnCaret";
 import { contextsEqual, markAtCaret, readEditorContext, type EditorContext } from "./editorContext";
 import {
@@ -32,7 +33,6 @@ import {
   renameSuffixTr,
   type EditorHandle,
 } from "./editorHandle";
-import { editorWidthForPages } from "../manuscript/grid";
 import { installCaptureKeys } from "./keymap";
 import { pageBlockRange } from "../manuscript/layout";
 import { lineNodeViews } from "./lineViews";
@@ -354,10 +354,7 @@ export class ScriptEditor implements EditorHandle {
   /** Sizes the container and the editable element to the page count; the editor grows to the left. */
   private updateWidth(): void {
     if (!this.view || !this.container) return;
-    const width = `${editorWidthForPages(this.pageCount)}px`;
-    if (this.container.style.width !== width) this.container.style.width = width;
-    const dom = this.view.dom as HTMLElement;
-    if (dom.style.width !== width) dom.style.width = width;
+    sizeEditorToPages(this.container, this.view.dom as HTMLElement, this.pageCount);
   }
 
   /** Shows, moves or hides the drawn caret for the present state (in the next frame). */

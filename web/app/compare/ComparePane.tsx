@@ -5,9 +5,10 @@ import { EditorView } from "prosemirror-view";
 import { useEffect, useLayoutEffect, useRef } from "react";
 import { copyWholeLine } from "../../editor/clipboard";
 import { decorationsKey, decorationsPlugin, type LineRange } from "../../editor/decorations";
+import { sizeEditorToPages } from "../../editor/editorWidth";
 import { lineNodeViews } from "../../editor/lineViews";
 import { deriveDocument } from "../../manuscript/derived";
-import { editorWidthForPages, manuscriptCssVars } from "../../manuscript/grid";
+import { manuscriptCssVars } from "../../manuscript/grid";
 import { pageBlockRange } from "../../manuscript/layout";
 import { ScreenplaySchema } from "../../manuscript/schema";
 import { viewportPages } from "../../manuscript/viewport";
@@ -49,16 +50,10 @@ export function ComparePane({ name, text, heightPct }: ComparePaneProps) {
   const lastRange = useRef<LineRange | null>(null);
   useWheelZoom(scroll);
 
-  // The width comes from the page count, as in the editor: the lines beyond the pages drawn take no
-  // room, and a width read back from them grew a little each frame while the pane followed it.
   const sizeContainer = () => {
     const v = view.current;
     const c = container.current;
-    if (!v || !c) return;
-    const width = `${editorWidthForPages(deriveDocument(v.state.doc).pageCount)}px`;
-    if (c.style.width !== width) c.style.width = width;
-    const dom = v.dom as HTMLElement;
-    if (dom.style.width !== width) dom.style.width = width;
+    if (v && c) sizeEditorToPages(c, v.dom as HTMLElement, deriveDocument(v.state.doc).pageCount);
   };
 
   const sizeScaler = () => {
