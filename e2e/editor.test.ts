@@ -426,6 +426,24 @@ describe("moving through a long script in WebKitGTK", () => {
     expect(home.fromStart).toBeLessThan(2);
   });
 
+  // Moved a frame after the lines, the boxes cost the engine a second paint of the whole window on
+  // every Enter and Backspace.
+  it("moves the scene-number boxes with their scenes before the frame of the Enter that moved them", async () => {
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(30).then(() => done(null));`);
+    await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.typing(0, 1).then(() => done(null));`);
+    const { before, after } = await app.executeAsync<{ before: number[]; after: number[] }>(
+      `const done = arguments[arguments.length - 1];
+       const boxes = () => Array.from(document.querySelectorAll(".qrl-editor-screen .qrl-scene-no"), (e) => Number(e.dataset.block));
+       const before = boxes();
+       document.querySelector(".qrl-prose .ProseMirror").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", keyCode: 13, bubbles: true, cancelable: true }));
+       // Only the key's own task and its microtasks: no frame and no later task has run.
+       Promise.resolve().then(() => Promise.resolve()).then(() => done({ before, after: boxes() }));`,
+    );
+    expect(before.length).toBeGreaterThanOrEqual(2);
+    expect(before[0]).toBe(0);
+    expect(after).toEqual(before.map((b) => (b > 1 ? b + 1 : b)));
+  });
+
   it("moves toward later pages with the wheel turned down and back with it turned up, at every zoom", async () => {
     await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.open(30).then(() => done(null));`);
     const box = await app.execute<{ x: number; y: number }>(
