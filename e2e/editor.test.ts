@@ -599,6 +599,25 @@ describe("the drawn caret in WebKitGTK", () => {
     );
     expect(blurred).toBe(false);
   });
+
+  // A blink running while the bar moved made the engine paint the whole window again for a few
+  // frames after each key.
+  it("stands still while it moves and blinks again after a pause", async () => {
+    await load([
+      { type: "action", text: "" },
+      { type: "action", text: "" },
+    ]);
+    const blink = () =>
+      app.execute<string>(`return getComputedStyle(document.querySelector(".qrl-prose .pm-drawn-caret")).animationName`);
+    await caretAt(0, 0);
+    await new Promise((r) => setTimeout(r, 800));
+    expect(await blink()).toBe("qrl-cover-caret-blink");
+    const moved = await caretAt(1, 0);
+    expect(moved.bar).not.toBeNull();
+    expect(await blink()).toBe("none");
+    await new Promise((r) => setTimeout(r, 800));
+    expect(await blink()).toBe("qrl-cover-caret-blink");
+  });
 });
 
 describe("the application stylesheet in WebKitGTK", () => {
