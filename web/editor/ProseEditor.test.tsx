@@ -94,7 +94,7 @@ describe("ProseEditor", () => {
     act(() => m.handle.setText(body(...Array.from({ length: 4 }, () => action("あ".repeat(23 * 5))))));
     expect(m.store.getState().docDerived?.pageCount).toBe(2);
     expect(m.container.style.width).toBe("1290px");
-    expect((m.handle.view!.dom as HTMLElement).style.width).toBe("1290px");
+    expect((m.handle.view!.dom as HTMLElement).style.width).toBe("100%");
   });
 
   it("leaves the store's derived document alone while pages and scenes stay the same", () => {

@@ -27,6 +27,6 @@ describe("the comparison pane", () => {
     const width = `${count * sheetPitch - 86}px`;
     expect(count).toBeGreaterThanOrEqual(pages);
     expect(prose.style.width).toBe(width);
-    expect(root.style.width).toBe(width);
+    expect(root.style.width).toBe("100%");
   });
 });
