@@ -180,14 +180,28 @@ describe("the editor in WebKitGTK", () => {
     });
   }
 
+  /**
+   * Scrolls to the script's end and waits until its last line is drawn: a jump that far counts as a
+   * fast run, whose lines the editor draws only once the screen has stood still for a moment.
+   */
+  const scrollToLastSheets = () =>
+    app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       document.querySelector(".qrl-editor-screen").scrollLeft = 0;
+       const started = performance.now();
+       const drawn = () => {
+         const last = document.querySelector(".qrl-prose .ProseMirror > .pm-line:last-child");
+         if ((last && !last.classList.contains("pm-line--placeholder")) || performance.now() - started > 3000) {
+           requestAnimationFrame(() => requestAnimationFrame(() => done(null)));
+         } else requestAnimationFrame(drawn);
+       };
+       requestAnimationFrame(drawn);`,
+    );
+
   it("keeps the last sheets of a long script in place behind the lines drawn empty before them", async () => {
     const long = Array.from({ length: 8 }, () => script).flat();
     await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__qrlEditorBench.load(arguments[0]).then(() => done(null));`, encodeBody(long));
-    await app.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       document.querySelector(".qrl-editor-screen").scrollLeft = 0;
-       requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(null))));`,
-    );
+    await scrollToLastSheets();
     const { width, lines } = await app.execute<{ width: number; lines: MeasuredLine[] }>(measureScript);
     expect(lines).toHaveLength(long.length);
     const drawn = lines.flatMap((l, i) => (l.empty ? [] : [i]));
@@ -212,11 +226,7 @@ describe("the editor in WebKitGTK", () => {
       const enter = { type: "keyDown", value: "\uE007" };
       await app.actions([{ type: "key", id: "kb", actions: [enter, { type: "keyUp", value: "\uE007" }, enter, { type: "keyUp", value: "\uE007" }, enter, { type: "keyUp", value: "\uE007" }] }]);
       if (pause) await new Promise((r) => setTimeout(r, 1500));
-      await app.executeAsync(
-        `const done = arguments[arguments.length - 1];
-         document.querySelector(".qrl-editor-screen").scrollLeft = 0;
-         requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(null))));`,
-      );
+      await scrollToLastSheets();
       const blocks: Block[] = [long[0], { type: "action", text: "" }, { type: "action", text: "" }, { type: "action", text: "" }, ...long.slice(1)];
       const { width, lines } = await app.execute<{ width: number; lines: MeasuredLine[] }>(measureScript);
       expect(lines).toHaveLength(blocks.length);

@@ -99,18 +99,19 @@ const PageFurniture = memo(function PageFurniture({ index, labels, title }: { in
 /** Headers, footers and scene-number boxes of the live script, or read-only ones of `text`. */
 export const PageChrome = memo(function PageChrome({ text }: { text?: string }) {
   const current = useDerivedDocument(text);
-  // Until the editor says which pages it draws, furniture stands on every page: a long script's
-  // thousand headers, footers and scene boxes are drawn after the script itself, so that a script
-  // opens without waiting for them.
-  const deferred = useDeferredValue(current);
   const title = useAppStore((s) => s.title ?? "");
   const live = text === undefined;
   // The live script's furniture stands only on the pages the editor draws: an added line on page 1
   // moves every later scene box, and redrawing hundreds of them held up the key's frame.
   const drawn = useAppStore((s) => (live ? s.drawnPages : null));
+  // Until the editor says which pages it draws, furniture stands on every page: a long script's
+  // thousand headers, footers and scene boxes are drawn after the script itself, so that a script
+  // opens without waiting for them. Nothing is deferred once the pages are known, so no second
+  // render follows each change.
+  const deferred = useDeferredValue(drawn ? null : current);
   // Those few pages' boxes move in the key's own frame: moved a frame later, they cost the engine a
   // second paint of the whole window for every Enter or Backspace.
-  const derived = drawn ? current : deferred;
+  const derived = drawn ? current : (deferred ?? current);
   const first = drawn ? Math.max(0, drawn.first) : 0;
   const last = Math.min(derived.pageCount - 1, drawn ? drawn.last : Infinity);
   const pages: number[] = [];
