@@ -7,6 +7,7 @@ import { scrollDelta } from "./caretGeometry";
 import { drawnCaretCase } from "./drawnCaret";
 import { contextsEqual, defaultEditorContext, markAtCaret, readEditorContext } from "./editorContext";
 import { countSuffixUsage, renameCharacterTr, renameSuffixTr } from "./editorHandle";
+import { isSmallEdit } from "./scriptEditor";
 import { ScreenplaySchema as schema } from "../manuscript/schema";
 import { viewportPages } from "../manuscript/viewport";
 
@@ -264,5 +265,22 @@ describe("bodyText", () => {
       s = s.apply(edit(s));
       expect(bodyText(s.doc)).toBe(docToText(s.doc));
     }
+  });
+});
+
+describe("what counts as a key's worth of editing", () => {
+  // Line 1 starts at 0 (size 5: "あいう"), line 2 at 5.
+  const start = EditorState.create({ doc: doc(action("あいう"), action("かきく"), action("さしす")), schema });
+  const many = Array.from({ length: 3 }, () => action("たちつ"));
+  it.each<[string, (s: EditorState) => import("prosemirror-state").Transaction, boolean]>([
+    ["a typed character", (s) => s.tr.insertText("え", 3), true],
+    ["a split line", (s) => s.tr.split(3), true],
+    ["two lines joined", (s) => s.tr.join(5), true],
+    ["a sentence pasted", (s) => s.tr.insertText("あ".repeat(40), 3), true],
+    ["a long passage pasted into one line", (s) => s.tr.insertText("あ".repeat(200), 3), false],
+    ["three lines pasted", (s) => s.tr.insert(5, Fragment.from(many)), false],
+    ["a selection over lines deleted", (s) => s.tr.delete(2, 13), false],
+  ])("%s", (_, make, small) => {
+    expect(isSmallEdit(make(start))).toBe(small);
   });
 });

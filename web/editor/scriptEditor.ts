@@ -104,6 +104,14 @@ export function selectionLines(state: EditorState): DecorationSet {
   return DecorationSet.create(state.doc, decos);
 }
 
+/** Whether an edit is a key's worth: a line split or joined at most, and a few characters. */
+export function isSmallEdit(tr: Transaction): boolean {
+  if (Math.abs(tr.doc.childCount - tr.before.childCount) > 1) return false;
+  let size = 0;
+  for (const step of tr.steps) step.getMap().forEach((oldStart, oldEnd, newStart, newEnd) => (size += Math.max(oldEnd - oldStart, newEnd - newStart)));
+  return size <= 64;
+}
+
 /** Quiet time after an edit before the pages beyond the screen are placed anew, and lines per task. */
 const flushPauseMs = 150;
 const flushLines = 120;
@@ -132,6 +140,7 @@ export class ScriptEditor implements EditorHandle {
   private readonly pace = new ScrollPace();
   private caretFrame = 0;
   private flushTimer = 0;
+  private viewportPauseTimer = 0;
   private wantScroll = false;
   /** A new script was set and its first layout is not yet read. */
   private openPending = false;
@@ -285,6 +294,8 @@ export class ScriptEditor implements EditorHandle {
     if (this.viewportFrame) cancelAnimationFrame(this.viewportFrame);
     if (this.flushTimer) clearTimeout(this.flushTimer);
     this.flushTimer = 0;
+    if (this.viewportPauseTimer) clearTimeout(this.viewportPauseTimer);
+    this.viewportPauseTimer = 0;
     if (this.settleTimer) clearTimeout(this.settleTimer);
     this.settleTimer = 0;
     if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
@@ -310,7 +321,11 @@ export class ScriptEditor implements EditorHandle {
     if (view.state.doc !== before) {
       this.callbacks().onChange(bodyText(view.state.doc));
       this.publishDerived();
-      this.scheduleViewport();
+      // A key moves the pages on screen by a column or a line, which the pages drawn beside the
+      // screen take up: the drawn range follows once the writer pauses, so the key's frame neither
+      // measures the screen nor draws the lines coming into range. Larger edits move it at once.
+      if (isSmallEdit(tr)) this.scheduleViewportAfterPause();
+      else this.scheduleViewport();
       this.scheduleFlush(flushPauseMs);
     } else if ((tr.getMeta(decorationsKey) as Partial<FlushMeta> | undefined)?.flush) {
       this.scheduleFlush(0);
@@ -417,6 +432,15 @@ export class ScriptEditor implements EditorHandle {
   /** Hides the drawn caret (while a composition draws its own). */
   hideCaret(): void {
     if (this.container) hideDrawnCaret(this.container, this.bar);
+  }
+
+  /** Asks for a viewport update once the writer has paused; each ask starts the pause again. */
+  private scheduleViewportAfterPause(): void {
+    if (this.viewportPauseTimer) clearTimeout(this.viewportPauseTimer);
+    this.viewportPauseTimer = window.setTimeout(() => {
+      this.viewportPauseTimer = 0;
+      this.scheduleViewport();
+    }, flushPauseMs);
   }
 
   /** Asks for a viewport update in the next animation frame; many asks make one update. */
