@@ -610,9 +610,9 @@ describe("the drawn caret in WebKitGTK", () => {
     expect(blurred).toBe(false);
   });
 
-  // A blink running while the bar moved made the engine paint the whole window again for a few
-  // frames after each key.
-  it("stands still while it moves and blinks again after a pause", async () => {
+  // A blink running while the bar moved, or started anew as it showed again, made the engine paint
+  // the whole window again for a few frames after each key.
+  it("stands still while it moves or shows again, and blinks again after a pause", async () => {
     await load([
       { type: "action", text: "" },
       { type: "action", text: "" },
@@ -627,6 +627,12 @@ describe("the drawn caret in WebKitGTK", () => {
     expect(await blink()).toBe("none");
     await new Promise((r) => setTimeout(r, 800));
     expect(await blink()).toBe("qrl-cover-caret-blink");
+    // Shown again where it stood (a speaker name emptied again, the editor focused again): a blink
+    // started anew costs the same frames.
+    await app.execute(`document.querySelector(".qrl-prose .ProseMirror").blur();`);
+    const again = await caretAt(1, 0);
+    expect(again.bar).toEqual(moved.bar);
+    expect(await blink()).toBe("none");
   });
 });
 

@@ -128,7 +128,7 @@ export function updateDrawnCaret(
   const left = `${place.left}px`;
   const top = `${place.top}px`;
   const width = `${place.width}px`;
-  if (bar.style.left !== left || bar.style.top !== top) holdSteady(bar);
+  if (bar.style.left !== left || bar.style.top !== top || bar.style.display === "none") holdSteady(bar);
   if (bar.style.left !== left) bar.style.left = left;
   if (bar.style.top !== top) bar.style.top = top;
   if (bar.style.width !== width) bar.style.width = width;
@@ -146,8 +146,8 @@ const steadyClass = "pm-drawn-caret--steady";
 const steadyTimers = new WeakMap<HTMLElement, ReturnType<typeof setTimeout>>();
 
 // The bar stands still while the writer types, as the engine's own caret does, and blinks again
-// after a pause: a blink running while the bar moved made the engine paint the whole window again
-// for a few frames after each key.
+// after a pause: a blink running while the bar moved, or started anew as the bar showed again,
+// made the engine paint the whole window again for a few frames after each key.
 function holdSteady(bar: HTMLElement): void {
   if (!bar.classList.contains(steadyClass)) bar.classList.add(steadyClass);
   clearTimeout(steadyTimers.get(bar));
