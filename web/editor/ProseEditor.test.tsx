@@ -282,6 +282,40 @@ describe("viewport range", () => {
   });
 });
 
+describe("the viewport after edits", () => {
+  afterEach(() => vi.useRealTimers());
+
+  // A key's frame should not also measure the screen and draw the lines coming into range.
+  it("follows a key's worth of typing once the writer pauses, at most half a second late, and a paste at once", () => {
+    vi.useFakeTimers();
+    const m = mount(body(...Array.from({ length: 10 }, () => action("あ".repeat(40)))));
+    const asked = vi.spyOn(m.handle, "scheduleViewport");
+    type(m, "い");
+    expect(asked).not.toHaveBeenCalled();
+    act(() => vi.advanceTimersByTime(160));
+    expect(asked).toHaveBeenCalledTimes(1);
+
+    // A key every 100 ms never pauses: the update still comes within half a second.
+    asked.mockClear();
+    for (let i = 0; i < 5; i++) {
+      type(m, "う");
+      act(() => vi.advanceTimersByTime(100));
+    }
+    expect(asked).not.toHaveBeenCalled();
+    type(m, "え");
+    expect(asked).toHaveBeenCalledTimes(1);
+
+    asked.mockClear();
+    act(() => vi.advanceTimersByTime(1000));
+    asked.mockClear();
+    const view = m.handle.view!;
+    // Three lines at once, as a paste of lines gives them.
+    const at = view.state.selection.from;
+    act(() => view.dispatch(view.state.tr.split(at).split(at).split(at)));
+    expect(asked).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe("rebuild request", () => {
   it("rebuilds the page layout without touching the document", () => {
     const m = mount(body(action("あ")));

@@ -114,6 +114,8 @@ export function isSmallEdit(tr: Transaction): boolean {
 
 /** Quiet time after an edit before the pages beyond the screen are placed anew, and lines per task. */
 const flushPauseMs = 150;
+/** Longest a viewport update waits for the writer to pause. */
+const viewportMaxWaitMs = 500;
 const flushLines = 120;
 
 export class ScriptEditor implements EditorHandle {
@@ -141,6 +143,7 @@ export class ScriptEditor implements EditorHandle {
   private caretFrame = 0;
   private flushTimer = 0;
   private viewportPauseTimer = 0;
+  private viewportWaitSince = 0;
   private wantScroll = false;
   /** A new script was set and its first layout is not yet read. */
   private openPending = false;
@@ -434,9 +437,20 @@ export class ScriptEditor implements EditorHandle {
     if (this.container) hideDrawnCaret(this.container, this.bar);
   }
 
-  /** Asks for a viewport update once the writer has paused; each ask starts the pause again. */
+  /**
+   * Asks for a viewport update once the writer has paused; each ask starts the pause again, but
+   * typing without a pause waits no longer than `viewportMaxWaitMs` (a held Enter would otherwise
+   * carry the drawn lines off the screen).
+   */
   private scheduleViewportAfterPause(): void {
+    const now = performance.now();
     if (this.viewportPauseTimer) clearTimeout(this.viewportPauseTimer);
+    else this.viewportWaitSince = now;
+    this.viewportPauseTimer = 0;
+    if (now - this.viewportWaitSince >= viewportMaxWaitMs) {
+      this.scheduleViewport();
+      return;
+    }
     this.viewportPauseTimer = window.setTimeout(() => {
       this.viewportPauseTimer = 0;
       this.scheduleViewport();
