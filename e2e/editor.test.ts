@@ -629,7 +629,12 @@ describe("the drawn caret in WebKitGTK", () => {
     expect(await blink()).toBe("qrl-cover-caret-blink");
     // Shown again where it stood (a speaker name emptied again, the editor focused again): a blink
     // started anew costs the same frames.
-    await app.execute(`document.querySelector(".qrl-prose .ProseMirror").blur();`);
+    const hidden = await app.executeAsync<boolean>(
+      `const done = arguments[arguments.length - 1];
+       document.querySelector(".qrl-prose .ProseMirror").blur();
+       requestAnimationFrame(() => requestAnimationFrame(() => done(document.querySelector(".qrl-prose .pm-drawn-caret").style.display === "none")));`,
+    );
+    expect(hidden).toBe(true);
     const again = await caretAt(1, 0);
     expect(again.bar).toEqual(moved.bar);
     expect(await blink()).toBe("none");
