@@ -141,7 +141,7 @@ export function updateDrawnCaret(
 }
 
 /** How long the bar stands still after it last moved before it blinks again. */
-export const steadyMs = 500;
+const steadyMs = 500;
 const steadyClass = "pm-drawn-caret--steady";
 const steadyTimers = new WeakMap<HTMLElement, ReturnType<typeof setTimeout>>();
 

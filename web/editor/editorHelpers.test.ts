@@ -1,5 +1,5 @@
 import { Fragment, Slice, type Node as PMNode } from "prosemirror-model";
-import { EditorState, TextSelection } from "prosemirror-state";
+import { EditorState, TextSelection, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { describe, expect, it } from "vitest";
 import { copyWholeLine } from "./clipboard";
@@ -272,7 +272,7 @@ describe("what counts as a key's worth of editing", () => {
   // Line 1 starts at 0 (size 5: "あいう"), line 2 at 5.
   const start = EditorState.create({ doc: doc(action("あいう"), action("かきく"), action("さしす")), schema });
   const many = Array.from({ length: 3 }, () => action("たちつ"));
-  it.each<[string, (s: EditorState) => import("prosemirror-state").Transaction, boolean]>([
+  it.each<[string, (s: EditorState) => Transaction, boolean]>([
     ["a typed character", (s) => s.tr.insertText("え", 3), true],
     ["a split line", (s) => s.tr.split(3), true],
     ["two lines joined", (s) => s.tr.join(5), true],

@@ -69,7 +69,7 @@ export function ScenesSection({ mode, onJump, collapsed, onToggle, style, sectio
 
 interface SceneRowProps {
   index: number;
-  number: string | number;
+  number: string;
   text: string;
   focused: boolean;
   graph: boolean;
