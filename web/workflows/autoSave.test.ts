@@ -83,6 +83,26 @@ describe("the auto-save timer", () => {
     stop();
   });
 
+  it("starts ticking again once a tick has waited a minute for a reply that never comes", async () => {
+    vi.useFakeTimers();
+    const releases: Array<() => void> = [];
+    const tick = vi.fn(() => new Promise<void>((r) => releases.push(r)));
+    // Every 20 s: the first tick never settles.
+    const stop = auto.startAutoSave(1 / 3, tick, true);
+    await vi.advanceTimersByTimeAsync(auto.tickGiveUpMs);
+    expect(tick).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(tick).toHaveBeenCalledTimes(2);
+    // The lost tick settling late does not let a third overlap the second.
+    releases[0]();
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(tick).toHaveBeenCalledTimes(2);
+    releases[1]();
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(tick).toHaveBeenCalledTimes(3);
+    stop();
+  });
+
   it("ignores failures of the host and changes nothing in the store", async () => {
     state().setText(body("書きかけ"));
     const before = state();

@@ -36,9 +36,17 @@ export async function autoSaveTick(store: StoreLike = appStore): Promise<"write"
 }
 
 /**
+ * A tick still waiting for the host after this long, and after three periods, is taken for lost (a
+ * reply that never came), so it no longer holds back the ticks after it: one lost reply must not end
+ * auto-saving for the session.
+ */
+export const tickGiveUpMs = 60_000;
+
+/**
  * Starts the repeating tick for an interval in minutes and answers the function that stops it.
  * No timer runs outside the desktop host or while the interval is 0. A tick that is still waiting
- * for the host when the next one is due lets that one pass, so slow writes never pile up.
+ * for the host when the next one is due lets that one pass, so slow writes never pile up, unless it
+ * is taken for lost.
  */
 export function startAutoSave(
   minutes: number,
@@ -47,13 +55,19 @@ export function startAutoSave(
 ): () => void {
   const period = autoSavePeriodMs(minutes);
   if (!host || period === 0) return () => undefined;
-  let running = false;
+  const giveUp = Math.max(tickGiveUpMs, 3 * period);
+  // When the tick in flight began (0: none); a lost one is replaced, and only the latest clears it.
+  let since = 0;
   const handle = setInterval(() => {
-    if (running) return;
-    running = true;
-    void tick().finally(() => {
-      running = false;
-    });
+    // The page's own clock: a change of the system's clock must not hold ticks back.
+    const now = performance.now();
+    if (since !== 0 && now - since < giveUp) return;
+    const mine = (since = now);
+    void tick()
+      .catch(() => undefined)
+      .finally(() => {
+        if (since === mine) since = 0;
+      });
   }, period);
   return () => clearInterval(handle);
 }
