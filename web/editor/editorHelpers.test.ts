@@ -4,6 +4,7 @@ import { Decoration, DecorationSet } from "prosemirror-view";
 import { describe, expect, it } from "vitest";
 import { copyWholeLine } from "./clipboard";
 import { scrollDelta } from "./caretGeometry";
+import { enterCommand } from "./commands";
 import { drawnCaretCase } from "./drawnCaret";
 import { contextsEqual, defaultEditorContext, markAtCaret, readEditorContext } from "./editorContext";
 import { countSuffixUsage, renameCharacterTr, renameSuffixTr } from "./editorHandle";
@@ -272,6 +273,14 @@ describe("what counts as a key's worth of editing", () => {
   // Line 1 starts at 0 (size 5: "あいう"), line 2 at 5.
   const start = EditorState.create({ doc: doc(action("あいう"), action("かきく"), action("さしす")), schema });
   const many = Array.from({ length: 3 }, () => action("たちつ"));
+  // A line of 300 characters with the caret after its second.
+  const long = EditorState.create({ doc: doc(action("あ".repeat(300)), action("かきく")), schema });
+  const enterTr = (s: EditorState, at = 3): Transaction => {
+    let out: Transaction | null = null;
+    enterCommand(s.apply(s.tr.setSelection(TextSelection.create(s.doc, at))), (tr) => (out = tr));
+    if (!out) throw new Error("Enter did nothing");
+    return out;
+  };
   it.each<[string, (s: EditorState) => Transaction, boolean]>([
     ["a typed character", (s) => s.tr.insertText("え", 3), true],
     ["a split line", (s) => s.tr.split(3), true],
@@ -280,6 +289,9 @@ describe("what counts as a key's worth of editing", () => {
     ["a long passage pasted into one line", (s) => s.tr.insertText("あ".repeat(200), 3), false],
     ["three lines pasted", (s) => s.tr.insert(5, Fragment.from(many)), false],
     ["a selection over lines deleted", (s) => s.tr.delete(2, 13), false],
+    ["a long passage deleted from one line", () => long.tr.delete(3, 203), false],
+    ["Enter in a long line, its rest moved to a new line", () => enterTr(long), true],
+    ["Enter at the start of a long line", () => enterTr(long, 1), true],
   ])("%s", (_, make, small) => {
     expect(isSmallEdit(make(start))).toBe(small);
   });

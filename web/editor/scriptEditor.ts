@@ -104,12 +104,14 @@ export function selectionLines(state: EditorState): DecorationSet {
   return DecorationSet.create(state.doc, decos);
 }
 
-/** Whether an edit is a key's worth: a line split or joined at most, and a few characters. */
+/**
+ * Whether an edit is a key's worth: a line split or joined at most, and the text a few characters
+ * longer or shorter. What moves the lines after an edit is how much the text grew or shrank: Enter
+ * moves the rest of a long line to a new one, which replaces much and moves nothing.
+ */
 export function isSmallEdit(tr: Transaction): boolean {
   if (Math.abs(tr.doc.childCount - tr.before.childCount) > 1) return false;
-  let size = 0;
-  for (const step of tr.steps) step.getMap().forEach((oldStart, oldEnd, newStart, newEnd) => (size += Math.max(oldEnd - oldStart, newEnd - newStart)));
-  return size <= 64;
+  return Math.abs(tr.doc.content.size - tr.before.content.size) <= 64;
 }
 
 /** Quiet time after an edit before the pages beyond the screen are placed anew, and lines per task. */
