@@ -203,18 +203,42 @@ class LineDecorationSet extends (DecorationSet as unknown as new () => Decoratio
   }
 }
 
-const viewSets = new WeakMap<DecorationSet, DecorationSet>();
+const viewSets = new WeakMap<DecorationSet, { lines: readonly Decoration[]; fast: DecorationSet }>();
 
-/** The set as the view reads it: each line asks only for its own decorations. */
-export function lineViewSet(set: DecorationSet): DecorationSet {
-  if (set === DecorationSet.empty) return set;
-  let fast = viewSets.get(set);
-  if (!fast) {
-    const inner = set as unknown as SetInternals;
-    fast = Object.create(LineDecorationSet.prototype) as DecorationSet;
-    Object.assign(fast, { local: inner.local, children: inner.children });
-    viewSets.set(set, fast);
+// The added lines are all of one kind, so their places tell them apart.
+function sameDecorations(a: readonly Decoration[], b: readonly Decoration[]): boolean {
+  return a.length === b.length && a.every((d, i) => d.from === b[i].from && d.to === b[i].to);
+}
+
+/**
+ * The set as the view reads it: each line asks only for its own decorations. `lines` are node
+ * decorations of whole top-level lines added at the top level. Held in the one set, they spare the
+ * view a second source: with two, it merges and sorts every top-level decoration and gathers each
+ * line's decorations from both on every update, a cost that grows with the script.
+ */
+export function lineViewSet(set: DecorationSet, lines: readonly Decoration[] = []): DecorationSet {
+  if (set === DecorationSet.empty && !lines.length) return set;
+  const cached = viewSets.get(set);
+  if (cached && sameDecorations(cached.lines, lines)) return cached.fast;
+  const inner = set as unknown as SetInternals;
+  let local = inner.local ?? [];
+  if (lines.length) {
+    local = local.slice();
+    for (const d of lines) {
+      // After the decorations of the same line, where the toolkit's merge of two sources puts them.
+      let lo = 0;
+      let hi = local.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (byPos(local[mid], d) <= 0) lo = mid + 1;
+        else hi = mid;
+      }
+      local.splice(lo, 0, d);
+    }
   }
+  const fast = Object.create(LineDecorationSet.prototype) as DecorationSet;
+  Object.assign(fast, { local, children: inner.children ?? [] });
+  viewSets.set(set, { lines, fast });
   return fast;
 }
 

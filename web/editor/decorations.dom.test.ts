@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
-import { TextSelection } from "prosemirror-state";
-import { EditorView } from "prosemirror-view";
+import { EditorState, Plugin, TextSelection } from "prosemirror-state";
+import { Decoration, DecorationSet, EditorView } from "prosemirror-view";
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody } from "../model/body";
 import { enterCommand } from "./commands";
 import { docToText } from "../manuscript/convert";
 import { decorationsKey } from "./decorations";
+import { lineViewSet } from "./decorationSetInternals";
 import { createEditorState } from "./state";
 import { stubLayout } from "../testing/stubLayout";
 
@@ -68,11 +69,43 @@ describe("layout widgets in the view", () => {
       edit(view);
       const fresh = mount(docToText(view.state.doc));
       const vp = decorationsKey.getState(view.state)!.vp;
-      if (vp) fresh.dispatch(fresh.state.tr.setMeta(decorationsKey, vp));
+      const { anchor, head } = view.state.selection;
+      const tr = fresh.state.tr.setSelection(TextSelection.create(fresh.state.doc, anchor, head));
+      fresh.dispatch(vp ? tr.setMeta(decorationsKey, vp) : tr);
       expect(view.dom.innerHTML).toBe(fresh.dom.innerHTML);
       // No widget element is shown twice.
       const widgets = [...view.dom.querySelectorAll(".ProseMirror-widget")];
       expect(new Set(widgets).size).toBe(widgets.length);
+    }
+  });
+});
+
+describe("the selection's lines held in the layout's own set", () => {
+  // Two sources drawn by the toolkit itself are the reference the one merged set must equal.
+  it("draws every line as the toolkit's merge of the two sources does", () => {
+    const state = EditorState.create({ doc: createEditorState(body).doc });
+    const doc = state.doc;
+    const starts: number[] = [];
+    doc.forEach((_line, offset) => starts.push(offset));
+    const end = (i: number) => starts[i] + doc.child(i).nodeSize;
+    const layout = DecorationSet.create(doc, [
+      ...starts.map((s, i) => Decoration.node(s, end(i), { class: "sized" })),
+      Decoration.widget(starts[2], () => document.createElement("hr"), { key: "gap" }),
+      Decoration.inline(starts[1] + 3, starts[1] + 6, { class: "mark" }),
+    ]);
+    const cases: [string, Decoration[]][] = [
+      ["no selection lines", []],
+      ["one line", [Decoration.node(starts[1], end(1), { class: "selected" })]],
+      ["the line with a widget before it, and the last", [Decoration.node(starts[2], end(2), { class: "selected" }), Decoration.node(starts[4], end(4), { class: "selected" })]],
+    ];
+    for (const [name, lines] of cases) {
+      const host = () => document.body.appendChild(document.createElement("div"));
+      const merged = new EditorView(host(), { state, decorations: () => lineViewSet(layout, lines) });
+      const second = new Plugin({ props: { decorations: () => DecorationSet.create(doc, lines) } });
+      const two = new EditorView(host(), { state, decorations: () => layout, plugins: [second] });
+      views.push(merged, two);
+      expect(merged.dom.innerHTML, name).toBe(two.dom.innerHTML);
+      expect(lineViewSet(layout, lines.map((d) => Decoration.node(d.from, d.to, { class: "selected" }))), name).toBe(lineViewSet(layout, lines));
     }
   });
 });

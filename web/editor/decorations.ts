@@ -5,6 +5,7 @@ import type { Node as PMNode } from "prosemirror-model";
 import { Plugin, PluginKey, type Selection, type Transaction } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { compositionState } from "./composition";
+import { selectionLineDecorations } from "./lineViews";
 import { addLines, filterTopLevel, type LineGroup, lineViewSet, mapTopLevel, withoutInLines, withoutMarked } from "./decorationSetInternals";
 import { carryDerived } from "../manuscript/derived";
 import { codePoints, defaultMetrics, nameCells, pageWidth, sheetPitch } from "../manuscript/grid";
@@ -734,8 +735,8 @@ export function decorationsPlugin(): Plugin<LayoutState> {
     },
     props: {
       decorations: (state) => {
-        const set = decorationsKey.getState(state)?.set;
-        return set && lineViewSet(set);
+        const set = decorationsKey.getState(state)?.set ?? DecorationSet.empty;
+        return lineViewSet(set, selectionLineDecorations(state));
       },
     },
   });

@@ -6,7 +6,6 @@ import { encodeBody, type Block } from "../model/body";
 import { docToText } from "../manuscript/convert";
 import { decorationsKey } from "./decorations";
 import { lineNodeViews } from "./lineViews";
-import { selectionLines } from "./scriptEditor";
 import { createEditorState } from "./state";
 import { stubLayout } from "../testing/stubLayout";
 
@@ -28,7 +27,7 @@ const body = encodeBody(blocks);
 function mount(): EditorView {
   const host = document.createElement("div");
   document.body.appendChild(host);
-  const view = new EditorView(host, { state: createEditorState(body), decorations: selectionLines, nodeViews: lineNodeViews });
+  const view = new EditorView(host, { state: createEditorState(body), nodeViews: lineNodeViews });
   views.push(view);
   return view;
 }

@@ -3,7 +3,8 @@
 // takes to open one; the boxes keep every page in place at a fraction of that.
 
 import { DOMSerializer, type Node as PMNode } from "prosemirror-model";
-import type { Decoration, NodeView, NodeViewConstructor } from "prosemirror-view";
+import type { EditorState } from "prosemirror-state";
+import { Decoration, type NodeView, type NodeViewConstructor } from "prosemirror-view";
 
 /** What a line's decorations say of it, read from their specs. */
 interface LineSpec {
@@ -30,6 +31,25 @@ export function lineMode(decorations: readonly Decoration[]): LineMode {
   }
   return mode;
 }
+
+/**
+ * Marks the lines that hold the selection's ends. Lines outside the viewport range are drawn as
+ * empty boxes, which hold no text for the engine's selection; so the selection's lines are always
+ * drawn in full, wherever a command or undo sends the caret.
+ */
+export function selectionLineDecorations(state: EditorState): Decoration[] {
+  const { $anchor, $head } = state.selection;
+  const out: Decoration[] = [];
+  for (const $pos of $head.pos < $anchor.pos ? [$head, $anchor] : [$anchor, $head]) {
+    if ($pos.depth < 1) continue;
+    const from = $pos.before(1);
+    if (out.length && out[0].from === from) continue;
+    out.push(Decoration.node(from, from + $pos.node(1).nodeSize, { class: "pm-line--selection" }, selectedSpec));
+  }
+  return out;
+}
+
+const selectedSpec = Object.freeze({ selection: true });
 
 function rendered(node: PMNode): { dom: HTMLElement; contentDOM: HTMLElement | null } {
   const spec = DOMSerializer.renderSpec(document, node.type.spec.toDOM!(node));

@@ -2,7 +2,7 @@
 // sends after every change, the viewport it tells the page layout, and the handle the frame drives.
 
 import { TextSelection, type EditorState, type Transaction } from "prosemirror-state";
-import { Decoration, DecorationSet, EditorView } from "prosemirror-view";
+import { EditorView } from "prosemirror-view";
 import type { StoreApi } from "zustand";
 import type { BlockType, FormatMark } from "../model/body";
 import { allSuffixes } from "../model/records";
@@ -88,20 +88,6 @@ function sameLineRange(a: LineRange | null, b: LineRange): boolean {
 function skipScrollPreserving(view: EditorView): void {
   const style = (view.dom as HTMLElement).style as CSSStyleDeclaration & { overflowAnchor?: string | null };
   if (style.overflowAnchor == null) style.overflowAnchor = "none";
-}
-
-/**
- * Marks the lines that hold the selection's ends. Lines outside the viewport range are drawn as
- * empty boxes, which hold no text for the engine's selection; so the selection's lines are always
- * drawn in full, wherever a command or undo sends the caret.
- */
-export function selectionLines(state: EditorState): DecorationSet {
-  const starts = new Set<number>();
-  for (const $pos of [state.selection.$anchor, state.selection.$head]) if ($pos.depth >= 1) starts.add($pos.before(1));
-  const decos = [...starts].map((from) =>
-    Decoration.node(from, from + state.doc.nodeAt(from)!.nodeSize, { class: "pm-line--selection" }, { selection: true }),
-  );
-  return DecorationSet.create(state.doc, decos);
 }
 
 /**
@@ -197,7 +183,6 @@ export class ScriptEditor implements EditorHandle {
     const view = new EditorView(container, {
       state: this.newState(initialText),
       dispatchTransaction: (tr) => this.dispatch(tr),
-      decorations: selectionLines,
       nodeViews: lineNodeViews,
       handleDOMEvents: {
         compositionstart: (v) => {
