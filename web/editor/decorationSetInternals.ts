@@ -18,7 +18,7 @@
 import type { Node as PMNode } from "prosemirror-model";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 
-interface SetInternals {
+export interface SetInternals {
   local: Decoration[];
   children: (number | DecorationSet)[];
 }
@@ -201,6 +201,16 @@ class LineDecorationSet extends (DecorationSet as unknown as new () => Decoratio
     }
     return DecorationSet.empty;
   }
+}
+
+/** Whether the view reads `source` as a set made by `lineViewSet`. */
+export function isLineViewSet(source: unknown): source is DecorationSet {
+  return source instanceof LineDecorationSet;
+}
+
+/** A set's top-level decorations and its lines' own sets. */
+export function setInternals(set: DecorationSet): SetInternals {
+  return set as unknown as SetInternals;
 }
 
 const viewSets = new WeakMap<DecorationSet, { lines: readonly Decoration[]; fast: DecorationSet }>();

@@ -9,6 +9,7 @@ import { allSuffixes } from "../model/records";
 import type { AppStore } from "../store";
 import { scrollCaretIntoView } from "./caretGeometry";
 import { patchTextUpdates } from "./decorationSetInternals";
+import { fastLineUpdates } from "./topLevelUpdates";
 import { copyWholeLine, handlePaste, pastePlainText } from "./clipboard";
 import {
   clearColorCommand,
@@ -206,6 +207,7 @@ export class ScriptEditor implements EditorHandle {
       handlePaste: (v, event) => handlePaste(v, event),
     });
     this.view = view;
+    fastLineUpdates(view);
     skipScrollPreserving(view);
 
     this.publishDerived();
