@@ -7,6 +7,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { decodeBody, encodeBody, type Block } from "../model/body";
 import { createAppStore, type AppStore } from "../store";
 import { handlePaste } from "./clipboard";
+import { enterCommand } from "./commands";
 import { decorationsKey } from "./decorations";
 import type { EditorContext } from "./editorContext";
 import type { EditorHandle } from "./editorHandle";
@@ -107,6 +108,22 @@ describe("ProseEditor", () => {
     act(() => m.handle.setLineType("scene"));
     expect(m.store.getState().docDerived).not.toBe(derived);
     expect(m.store.getState().docDerived?.scenes).toHaveLength(2);
+  });
+
+  it("moves the scene list after a pause in typing, and a new page or scene at once", async () => {
+    const m = mount(body(action("あ"), scene("駅"), action("い")));
+    const enter = () => act(() => void enterCommand(m.handle.view!.state, m.handle.view!.dispatch));
+    const derived = m.store.getState().docDerived!;
+    act(() => m.handle.goToBlock(0));
+    // Enter before the scene moves it a line on; the scene list follows once the writer pauses.
+    enter();
+    expect(m.store.getState().docDerived).toBe(derived);
+    await act(() => new Promise((r) => setTimeout(r, 400)));
+    expect(m.store.getState().docDerived?.scenes[0].blockIndex).toBe(2);
+    // A new page is drawn on paper at once.
+    for (let i = 0; i < 40 && m.handle.pageCount === 1; i++) enter();
+    expect(m.handle.pageCount).toBe(2);
+    expect(m.store.getState().docDerived?.pageCount).toBe(2);
   });
 
   it("reports the context only when it changes", () => {

@@ -24,7 +24,7 @@ import {
 import { compositionState } from "./composition";
 import { bodyText } from "./bodyText";
 import { decorationsKey, type FlushMeta, type LineRange, type OpeningPages, type RevealMeta } from "./decorations";
-import { deriveDocument, derivedSignature } from "../manuscript/derived";
+import { deriveDocument, derivedSignature, type DerivedDocument } from "../manuscript/derived";
 import { sizeEditorToPages } from "./editorWidth";
 import { hideDrawnCaret, updateDrawnCaret } from "./drawnCaret";
 import { contextsEqual, markAtCaret, readEditorContext, type EditorContext } from "./editorContext";
@@ -101,6 +101,11 @@ export function isSmallEdit(tr: Transaction): boolean {
   return Math.abs(tr.doc.content.size - tr.before.content.size) <= 64;
 }
 
+/** What the scene list shows of each scene but its place. */
+function sceneNames(derived: DerivedDocument): string {
+  return derived.scenes.map((s) => `${s.number}:${s.variant}:${s.text}`).join("\n");
+}
+
 /** Quiet time after an edit before the pages beyond the screen are placed anew, and lines per task. */
 const flushPauseMs = 150;
 /** Longest a viewport update waits for the writer to pause. */
@@ -120,6 +125,9 @@ export class ScriptEditor implements EditorHandle {
   pageCount = 1;
 
   private lastSignature = "";
+  private lastScenes = "";
+  private derivedTimer = 0;
+  private derivedWaitSince = 0;
   private lastContext: EditorContext | null = null;
   private lastSearch: SearchReport | null = null;
   private lastRange: LineRange | null = null;
@@ -288,6 +296,8 @@ export class ScriptEditor implements EditorHandle {
     this.flushTimer = 0;
     if (this.viewportPauseTimer) clearTimeout(this.viewportPauseTimer);
     this.viewportPauseTimer = 0;
+    if (this.derivedTimer) clearTimeout(this.derivedTimer);
+    this.derivedTimer = 0;
     if (this.settleTimer) clearTimeout(this.settleTimer);
     this.settleTimer = 0;
     if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
@@ -312,7 +322,7 @@ export class ScriptEditor implements EditorHandle {
     view.updateState(view.state.apply(tr));
     if (view.state.doc !== before) {
       this.callbacks().onChange(bodyText(view.state.doc));
-      this.publishDerived();
+      this.publishDerived(isSmallEdit(tr));
       // A key moves the pages on screen by a column or a line, which the pages drawn beside the
       // screen take up: the drawn range follows once the writer pauses, so the key's frame neither
       // measures the screen nor draws the lines coming into range. Larger edits move it at once.
@@ -329,16 +339,32 @@ export class ScriptEditor implements EditorHandle {
     this.sceneMenu?.afterTransaction();
   }
 
-  /** Derives the page data and puts it into the store when it changed. */
-  private publishDerived(): void {
+  /**
+   * Derives the page data and puts it into the store when it changed. After a key's worth of
+   * editing (`afterPause`) that only moved scenes (a line split moves every later one), the store
+   * waits for the writer to pause, as the drawn range does: redrawing the page furniture and the
+   * scene list in the key's own frame delays its pixels. A changed page count goes at once, with
+   * the sheets it needs, and so does a scene added, removed or renamed.
+   */
+  private publishDerived(afterPause = false): void {
     if (!this.view) return;
     const derived = deriveDocument(this.view.state.doc);
     this.pageCount = derived.pageCount;
     const signature = derivedSignature(derived);
-    if (signature !== this.lastSignature) {
+    const now = performance.now();
+    if (this.derivedTimer) clearTimeout(this.derivedTimer);
+    else this.derivedWaitSince = now;
+    this.derivedTimer = 0;
+    if (signature === this.lastSignature) return;
+    const publish = () => {
+      this.derivedTimer = 0;
       this.lastSignature = signature;
+      this.lastScenes = sceneNames(derived);
       this.store.getState().setDocDerived(derived);
-    }
+    };
+    const onlyMoved = derived.pageCount === this.store.getState().docDerived?.pageCount && sceneNames(derived) === this.lastScenes;
+    if (!afterPause || !onlyMoved || now - this.derivedWaitSince >= viewportMaxWaitMs) publish();
+    else this.derivedTimer = window.setTimeout(publish, flushPauseMs);
   }
 
   private reportContext(): void {
