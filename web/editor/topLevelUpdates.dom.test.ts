@@ -229,4 +229,32 @@ describe("lines updated by the part that changed", () => {
       expect(html(view), name).toBe(html(fresh));
     }
   });
+
+  it.each([
+    ["Enter", (v: EditorView, at: number) => {
+      v.dispatch(v.state.tr.setSelection(TextSelection.create(v.state.doc, at + 3)));
+      return enterCommand(v.state, v.dispatch);
+    }],
+    ["Backspace", (v: EditorView, at: number) => {
+      v.dispatch(v.state.tr.setSelection(TextSelection.create(v.state.doc, at + 1)));
+      return joinBackward(v.state, v.dispatch, v);
+    }],
+  ])("%s keeps every other line's element showing its own text", (_name, edit) => {
+    const view = mount(script(120), true);
+    view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 0, hi: 80 }));
+    const els = () => Array.from(view.dom.children).filter((el) => el.classList.contains("pm-line"));
+    // A line's own text, without the breaks and spaces the layout puts in it.
+    const own = (el: Element) => {
+      const copy = el.cloneNode(true) as Element;
+      copy.querySelectorAll(".ProseMirror-widget").forEach((w) => w.remove());
+      return copy.textContent;
+    };
+    const texts = new Map(els().map((el) => [el, own(el)]));
+    // Line 12 is an action line; the edit touches it and, for a join, line 11.
+    expect(view.state.doc.child(12).type.name).toBe("action");
+    expect(edit(view, lineStart(view, 12))).toBe(true);
+    const changed = els().filter((el) => texts.has(el) && texts.get(el) !== own(el));
+    expect(changed.length).toBeLessThanOrEqual(1);
+    expectDrawnAsNew(view, "after the edit");
+  });
 });

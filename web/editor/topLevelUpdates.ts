@@ -181,6 +181,10 @@ function updateBetween(top: Desc, view: EditorView, doc: PMNode, local: readonly
   let k = from.k;
   let off = from.off;
   const drop = (d: Desc) => d.destroy();
+  // The lines the new document keeps between the two places: their old descriptions are kept for
+  // them, not updated to show another line.
+  const kept = new Set<PMNode>();
+  for (let u = from.u | 1; u < to.u; u += 2) kept.add(doc.child((u - 1) / 2));
   for (let u = from.u; u < to.u; u++) {
     if (u % 2 === 0) {
       let e = k;
@@ -203,11 +207,10 @@ function updateBetween(top: Desc, view: EditorView, doc: PMNode, local: readonly
       while (e < local.length && local[e].from === off) e++;
       const outer = local.slice(k, e);
       const inner = set.forChild(off, child) as DecorationSet;
-      // Widgets the new document no longer has before this line go, as in the toolkit's own update.
-      let n = j;
-      while (n < to.j && isWidgetDesc(old[n])) n++;
+      const n = oldFor(child, old, j, to.j, kept);
       const d = n < to.j ? old[n] : undefined;
       if (d && (d.matchesNode(child, outer, inner) || d.update(child, outer, inner, view, off))) {
+        // What stands before it in the old order is gone from the document.
         for (let i = j; i < n; i++) drop(old[i]);
         fresh.push(d);
         j = n + 1;
@@ -224,6 +227,22 @@ function updateBetween(top: Desc, view: EditorView, doc: PMNode, local: readonly
   top.children = old.slice(0, from.j).concat(fresh, old.slice(to.j));
   drawBetween(top, view, from.j > 0 ? old[from.j - 1].dom : null, to.j < old.length ? old[to.j].dom : null, fresh);
   return true;
+}
+
+/**
+ * The old description to bring `child` up to date with, from `j` on: its own, a few lines ahead at
+ * most (the lines after a split or a join keep their nodes), or else the next one, unless that one
+ * holds a line kept for later.
+ */
+function oldFor(child: PMNode, old: Desc[], j: number, end: number, kept: Set<PMNode>): number {
+  let next = -1;
+  for (let i = j, lines = 0; i < end && lines < 5; i++) {
+    if (isWidgetDesc(old[i])) continue;
+    if (old[i].node === child) return i;
+    if (next < 0) next = i;
+    lines++;
+  }
+  return next < 0 || kept.has(old[next].node!) ? end : next;
 }
 
 /** Whether the units between the two places hold only what is read here, and the old descriptions between them only lines and widgets. */
