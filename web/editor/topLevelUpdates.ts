@@ -88,6 +88,9 @@ function sameLine(d: Desc, child: PMNode, outer: readonly Decoration[], inner: D
  */
 function matchFromStart(old: Desc[], doc: PMNode, local: readonly Decoration[], set: DecorationSet): Place | null {
   const outer: Decoration[] = [];
+  // The lines' own sets, read in step with the lines (the set's `forChild` searches each time).
+  const sets = setInternals(set).children;
+  let c = 0;
   const n = doc.childCount;
   let k = 0;
   let j = 0;
@@ -114,8 +117,10 @@ function matchFromStart(old: Desc[], doc: PMNode, local: readonly Decoration[], 
       outer.push(local[e++]);
     }
     if (e < local.length && local[e].from < end) return null;
+    while (c < sets.length && (sets[c] as number) < off) c += 3;
+    const inner = c < sets.length && sets[c] === off ? (sets[c + 2] as DecorationSet) : DecorationSet.empty;
     const d = old[j];
-    if (!d || isWidgetDesc(d) || !sameLine(d, child, outer, set.forChild(off, child) as DecorationSet)) return { u: 2 * b + 1, off, k, j };
+    if (!d || isWidgetDesc(d) || !sameLine(d, child, outer, inner)) return { u: 2 * b + 1, off, k, j };
     k = e;
     j++;
     off = end;
@@ -128,6 +133,8 @@ function matchFromStart(old: Desc[], doc: PMNode, local: readonly Decoration[], 
  */
 function matchFromEnd(old: Desc[], doc: PMNode, local: readonly Decoration[], set: DecorationSet, floor: Place): Place | null {
   const outer: Decoration[] = [];
+  const sets = setInternals(set).children;
+  let c = sets.length - 3;
   let u = 2 * doc.childCount;
   let off = doc.content.size;
   let k = local.length;
@@ -157,8 +164,10 @@ function matchFromEnd(old: Desc[], doc: PMNode, local: readonly Decoration[], se
       if (j - 1 < floor.j) break;
       outer.length = 0;
       for (let i = s; i < k; i++) outer.push(local[i]);
+      while (c >= 0 && (sets[c] as number) > start) c -= 3;
+      const inner = c >= 0 && sets[c] === start ? (sets[c + 2] as DecorationSet) : DecorationSet.empty;
       const d = old[j - 1];
-      if (isWidgetDesc(d) || !sameLine(d, child, outer, set.forChild(start, child) as DecorationSet)) break;
+      if (isWidgetDesc(d) || !sameLine(d, child, outer, inner)) break;
       j--;
       k = s;
       off = start;
