@@ -1,6 +1,6 @@
 // The script's lines brought up to date by the part that changed. On every update the toolkit
 // walks every line of the document, with its decorations, to find the ones that changed: in a
-// 400-page script that walk is most of a keystroke's script. Here the unchanged lines at both ends
+// 400-page script that walk was about half of a keystroke's script. Here the unchanged lines at both ends
 // are recognised by a cheap comparison, and only the lines between them are updated, with the
 // toolkit's own steps (match, update in place, or draw anew).
 //
