@@ -16,39 +16,54 @@ function lineText(line: PMNode): string {
   return text;
 }
 
-/** Lines per piece of text kept between calls. */
+/** Lines per piece of text kept between calls, on average. */
 const PIECE = 64;
 
-/** The lines and the text of each piece at the last call. */
-let lastLines: PMNode[] = [];
-let lastPieces: string[] = [];
+// A piece ends after a line whose tag falls in the lowest 1/PIECE of the range. Tags go with the
+// line nodes, so a line added or removed changes only its own piece: fixed runs of line numbers
+// would all change after it, and a line split on page 1 would rebuild the whole script's text.
+const tags = new WeakMap<PMNode, number>();
+let nextTag = 0;
+
+function endsPiece(line: PMNode): boolean {
+  let tag = tags.get(line);
+  if (tag === undefined) {
+    // A multiplicative hash of a counter spreads the tags evenly and repeatably.
+    tag = Math.imul(++nextTag, 0x9e3779b1) >>> 0;
+    tags.set(line, tag);
+  }
+  return tag < 0x100000000 / PIECE;
+}
+
+/** Each piece's text, under its first line, with the lines it was made of. */
+const pieces = new WeakMap<PMNode, { lines: PMNode[]; text: string }>();
+
+function pieceText(lines: PMNode[]): string {
+  const kept = pieces.get(lines[0]);
+  if (kept && kept.lines.length === lines.length && kept.lines.every((line, i) => line === lines[i])) return kept.text;
+  const text = lines.map(lineText).join("\n");
+  pieces.set(lines[0], { lines, text });
+  return text;
+}
 
 /**
  * The same text as `docToText`, at the cost of the changed lines only. The text is made of pieces
- * of lines kept from the call before and joined by concatenation, which the engine keeps as a tree
+ * of lines kept from the calls before and joined by concatenation, which the engine keeps as a tree
  * of those pieces until something reads the characters: a keystroke in a long script then costs
  * one piece, not a copy of the whole script.
  */
 export function bodyText(doc: PMNode): string {
-  const lines: PMNode[] = [];
-  doc.forEach((line) => lines.push(line));
-  const pieces: string[] = [];
-  for (let start = 0; start < lines.length; start += PIECE) {
-    const end = Math.min(lines.length, start + PIECE);
-    const p = start / PIECE;
-    let same = p < lastPieces.length && Math.min(lastLines.length, start + PIECE) === end;
-    for (let i = start; same && i < end; i++) same = lines[i] === lastLines[i];
-    if (same) {
-      pieces.push(lastPieces[p]);
-      continue;
-    }
-    const parts: string[] = [];
-    for (let i = start; i < end; i++) parts.push(lineText(lines[i]));
-    pieces.push(parts.join("\n"));
-  }
-  lastLines = lines;
-  lastPieces = pieces;
-  let text = pieces[0] ?? "";
-  for (let p = 1; p < pieces.length; p++) text = text + "\n" + pieces[p];
-  return text;
+  let text: string | null = null;
+  let run: PMNode[] = [];
+  const close = () => {
+    const piece = pieceText(run);
+    text = text === null ? piece : text + "\n" + piece;
+    run = [];
+  };
+  doc.forEach((line) => {
+    run.push(line);
+    if (endsPiece(line)) close();
+  });
+  if (run.length) close();
+  return text ?? "";
 }

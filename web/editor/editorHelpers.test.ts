@@ -267,6 +267,27 @@ describe("bodyText", () => {
       expect(bodyText(s.doc)).toBe(docToText(s.doc));
     }
   });
+  it("stays right through many random edits, undoing to earlier documents too", async () => {
+    const { bodyText } = await import("./bodyText");
+    const { docToText } = await import("../manuscript/convert");
+    let seed = 7;
+    const rand = (n: number) => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 16) % n;
+    const lines = Array.from({ length: 400 }, (_, i) => action(`行${i}`));
+    const history: PMNode[] = [];
+    let d = doc(...lines);
+    for (let step = 0; step < 150; step++) {
+      const at = rand(d.childCount);
+      let off = 0;
+      for (let k = 0; k < at; k++) off += d.child(k).nodeSize;
+      const kind = rand(4);
+      history.push(d);
+      if (kind === 0) d = d.replace(off, off, new Slice(Fragment.from(action(`新${step}`)), 0, 0));
+      else if (kind === 1 && d.childCount > 1) d = d.replace(off, off + d.child(at).nodeSize, Slice.empty);
+      else if (kind === 2) d = EditorState.create({ doc: d }).apply(EditorState.create({ doc: d }).tr.insertText("字", off + 1)).doc;
+      else d = history[rand(history.length)];
+      expect(bodyText(d), `step ${step}`).toBe(docToText(d));
+    }
+  });
 });
 
 describe("what counts as a key's worth of editing", () => {
