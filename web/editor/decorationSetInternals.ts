@@ -129,6 +129,18 @@ function byPos(a: Decoration, b: Decoration): number {
   return a.from - b.from || a.to - b.to;
 }
 
+/** Puts `d` into the sorted `local` after those at the same place, where the toolkit's merge of two sources puts it. */
+function insertSorted(local: Decoration[], d: Decoration): void {
+  let lo = 0;
+  let hi = local.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (byPos(local[mid], d) <= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  local.splice(lo, 0, d);
+}
+
 /**
  * Adds the decorations of lines that hold none at the moment. The toolkit's own `add` walks every
  * line of the document to place them; here each line's set is built on its own and put in place,
@@ -146,14 +158,7 @@ export function addLines(set: DecorationSet, doc: PMNode, groups: LineGroup[]): 
     for (const d of decos) {
       if (d.from > offset && d.to < end) inside.push((d as CopyableDecoration).copy(d.from - offset - 1, d.to - offset - 1));
       else {
-        let lo = 0;
-        let hi = local.length;
-        while (lo < hi) {
-          const mid = (lo + hi) >> 1;
-          if (byPos(local[mid], d) <= 0) lo = mid + 1;
-          else hi = mid;
-        }
-        local.splice(lo, 0, d);
+        insertSorted(local, d);
         changed = true;
       }
     }
@@ -234,17 +239,7 @@ export function lineViewSet(set: DecorationSet, lines: readonly Decoration[] = [
   let local = inner.local ?? [];
   if (lines.length) {
     local = local.slice();
-    for (const d of lines) {
-      // After the decorations of the same line, where the toolkit's merge of two sources puts them.
-      let lo = 0;
-      let hi = local.length;
-      while (lo < hi) {
-        const mid = (lo + hi) >> 1;
-        if (byPos(local[mid], d) <= 0) lo = mid + 1;
-        else hi = mid;
-      }
-      local.splice(lo, 0, d);
-    }
+    for (const d of lines) insertSorted(local, d);
   }
   const fast = Object.create(LineDecorationSet.prototype) as DecorationSet;
   Object.assign(fast, { local, children: inner.children ?? [] });
