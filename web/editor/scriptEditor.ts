@@ -322,11 +322,12 @@ export class ScriptEditor implements EditorHandle {
     view.updateState(view.state.apply(tr));
     if (view.state.doc !== before) {
       this.callbacks().onChange(bodyText(view.state.doc));
-      this.publishDerived(isSmallEdit(tr));
+      const small = isSmallEdit(tr);
+      this.publishDerived(small);
       // A key moves the pages on screen by a column or a line, which the pages drawn beside the
       // screen take up: the drawn range follows once the writer pauses, so the key's frame neither
       // measures the screen nor draws the lines coming into range. Larger edits move it at once.
-      if (isSmallEdit(tr)) this.scheduleViewportAfterPause();
+      if (small) this.scheduleViewportAfterPause();
       else this.scheduleViewport();
       this.scheduleFlush(flushPauseMs);
     } else if ((tr.getMeta(decorationsKey) as Partial<FlushMeta> | undefined)?.flush) {
@@ -356,13 +357,14 @@ export class ScriptEditor implements EditorHandle {
     else this.derivedWaitSince = now;
     this.derivedTimer = 0;
     if (signature === this.lastSignature) return;
+    const scenes = sceneNames(derived);
     const publish = () => {
       this.derivedTimer = 0;
       this.lastSignature = signature;
-      this.lastScenes = sceneNames(derived);
+      this.lastScenes = scenes;
       this.store.getState().setDocDerived(derived);
     };
-    const onlyMoved = derived.pageCount === this.store.getState().docDerived?.pageCount && sceneNames(derived) === this.lastScenes;
+    const onlyMoved = derived.pageCount === this.store.getState().docDerived?.pageCount && scenes === this.lastScenes;
     if (!afterPause || !onlyMoved || now - this.derivedWaitSince >= viewportMaxWaitMs) publish();
     else this.derivedTimer = window.setTimeout(publish, flushPauseMs);
   }

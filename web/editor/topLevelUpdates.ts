@@ -74,6 +74,21 @@ function isWidgetAt(d: Decoration, off: number): boolean {
   return d.from === off && d.to === off;
 }
 
+/** The end of the run of widgets at `off` that starts at `local[k]`. */
+function widgetRunEnd(local: readonly Decoration[], k: number, off: number): number {
+  while (k < local.length && isWidgetAt(local[k], off)) k++;
+  return k;
+}
+
+/** The start of the run of widgets at `off` that ends before `local[k]`. */
+function widgetRunStart(local: readonly Decoration[], k: number, off: number): number {
+  while (k > 0 && isWidgetAt(local[k - 1], off)) k--;
+  return k;
+}
+
+/** The widgets of a run in the order the toolkit draws them. */
+const widgetsOf = (local: readonly Decoration[], from: number, to: number): Decoration[] => local.slice(from, to).sort(bySide);
+
 function sameLine(d: Desc, child: PMNode, outer: readonly Decoration[], inner: DecorationSet): boolean {
   if (d.node !== child) return d.matchesNode(child, outer, inner);
   if (d.damage || d.outerDeco.length !== outer.length || !(inner as unknown as { eq(o: DecorationSet): boolean }).eq(d.innerDeco)) return false;
@@ -96,10 +111,9 @@ function matchFromStart(old: Desc[], doc: PMNode, local: readonly Decoration[], 
   let j = 0;
   let off = 0;
   for (let b = 0; ; b++) {
-    let e = k;
-    while (e < local.length && isWidgetAt(local[e], off)) e++;
+    let e = widgetRunEnd(local, k, off);
     if (e > k) {
-      const ws = local.slice(k, e).sort(bySide);
+      const ws = widgetsOf(local, k, e);
       for (let i = 0; i < ws.length; i++) {
         const d = old[j + i];
         if (!isWidgetDesc(d) || !d.matchesWidget(ws[i])) return { u: 2 * b, off, k, j };
@@ -141,10 +155,9 @@ function matchFromEnd(old: Desc[], doc: PMNode, local: readonly Decoration[], se
   let j = old.length;
   for (; u >= floor.u; u--) {
     if (u % 2 === 0) {
-      let s = k;
-      while (s > 0 && isWidgetAt(local[s - 1], off)) s--;
+      const s = widgetRunStart(local, k, off);
       if (s === k) continue;
-      const ws = local.slice(s, k).sort(bySide);
+      const ws = widgetsOf(local, s, k);
       if (j - ws.length < floor.j) break;
       let same = true;
       for (let i = 0; same && i < ws.length; i++) {
@@ -196,10 +209,9 @@ function updateBetween(top: Desc, view: EditorView, doc: PMNode, local: readonly
   for (let u = from.u | 1; u < to.u; u += 2) kept.add(doc.child((u - 1) / 2));
   for (let u = from.u; u < to.u; u++) {
     if (u % 2 === 0) {
-      let e = k;
-      while (e < local.length && isWidgetAt(local[e], off)) e++;
+      const e = widgetRunEnd(local, k, off);
       if (e === k) continue;
-      for (const w of local.slice(k, e).sort(bySide)) {
+      for (const w of widgetsOf(local, k, e)) {
         const d = j < to.j ? old[j] : undefined;
         if (d && isWidgetDesc(d) && d.matchesWidget(w)) {
           fresh.push(d);
@@ -261,7 +273,7 @@ function readable(old: Desc[], doc: PMNode, local: readonly Decoration[], from: 
   let off = from.off;
   for (let u = from.u; u < to.u; u++) {
     if (u % 2 === 0) {
-      while (k < local.length && isWidgetAt(local[k], off)) k++;
+      k = widgetRunEnd(local, k, off);
       if (k < local.length && local[k].from < off) return false;
     } else {
       const end = off + doc.child((u - 1) / 2).nodeSize;
