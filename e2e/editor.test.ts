@@ -1,11 +1,13 @@
 // The script editor in the real engine: columns broken where the layout says, pages placed on their
 // sheets, typing re-breaking a line, and the manuscript in the light and dark themes.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody, runTcyRanges, type Block } from "../web/model/body";
 import { breakColumns, columnCapacity, nameExtraCells, packPages, sheetPitch, columnsNeeded } from "../web/manuscript/grid";
 import { boxClass, buttonClass, overlayClass } from "../web/app/dialogs/looks";
-import { Program, waitFor } from "./harness";
+import { Program, artifactsDir, waitFor } from "./harness";
 
 interface MeasuredLine {
   cls: string;
@@ -383,6 +385,53 @@ describe("what a writer sees in WebKitGTK", () => {
     const centre = expectedColumnX(blocks, width)[1][0];
     expect(frame.right).toBeLessThanOrEqual(centre + 16);
     expect(frame.left).toBeGreaterThanOrEqual(centre - 16);
+  });
+});
+
+describe("the editor's clip in WebKitGTK", () => {
+  it("clips nothing the manuscript draws beside its first and last columns or below their foot", async () => {
+    const blocks: Block[] = [
+      // A reading and an underline beside the first column, and a full stop hanging below its foot.
+      {
+        type: "action",
+        text: `東京${filler(21, 0)}。${filler(9, 1)}`,
+        runs: [{ text: "東京", ruby: "とうきょう" }, { text: filler(21, 0), marks: ["underline"] }, { text: `。${filler(9, 1)}` }],
+      },
+      { type: "dialog", character: "ジョン・スミス", text: `${filler(24, 5)}」` },
+      ...Array.from({ length: 20 }, (_, i): Block => ({ type: "action", text: filler(40 + (i % 5) * 7, i) })),
+      { type: "action", text: filler(30, 3), runs: [{ text: filler(30, 3), marks: ["underline"] }] },
+    ];
+    await load(blocks);
+    const clipped = await app.execute<string>(`return getComputedStyle(document.querySelector(".qrl-prose--live .ProseMirror")).overflow`);
+    expect(clipped).toBe("clip");
+    mkdirSync(artifactsDir, { recursive: true });
+    // The screen as drawn with the clip and without it, at the first sheets and at the last; its
+    // scroll bars are left out, as they fade after each scroll.
+    const shot = async (end: "first" | "last", clip: boolean) => {
+      const area = await app.executeAsync<[number, number, number, number]>(
+        `const done = arguments[arguments.length - 1];
+         document.activeElement?.blur();
+         document.querySelector(".qrl-prose").classList.toggle("qrl-prose--live", arguments[1]);
+         const s = document.querySelector(".qrl-editor-screen");
+         s.scrollLeft = arguments[0] === "first" ? s.scrollWidth : 0;
+         const r = s.getBoundingClientRect();
+         requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() =>
+           done([Math.ceil(r.left), Math.ceil(r.top), s.clientWidth - 1, s.clientHeight - 1]))));`,
+        end,
+        clip,
+      );
+      const file = join(artifactsDir, `editor-clip-${end}-${clip ? "with" : "without"}.png`);
+      writeFileSync(file, await app.screenshotPng());
+      return { file, area };
+    };
+    for (const end of ["first", "last"] as const) {
+      const without = await shot(end, false);
+      const withClip = await shot(end, true);
+      const [x, y, w, h] = withClip.area;
+      // compare answers the count of differing pixels on its error stream, and fails when there are any.
+      const differing = spawnSync("compare", ["-metric", "AE", "-extract", `${w}x${h}+${x}+${y}`, without.file, withClip.file, "null:"], { encoding: "utf8" });
+      expect(differing.stderr.trim(), `pixels of the ${end} sheets drawn otherwise with the clip`).toBe("0");
+    }
   });
 });
 

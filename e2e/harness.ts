@@ -219,9 +219,13 @@ export class Program {
   }
 
   async screenshot(file: string): Promise<void> {
-    const b64 = await this.command<string>("GET", "/screenshot");
     mkdirSync(artifactsDir, { recursive: true });
-    writeFileSync(join(artifactsDir, file), Buffer.from(b64, "base64"));
+    writeFileSync(join(artifactsDir, file), await this.screenshotPng());
+  }
+
+  /** The window's page as a PNG. */
+  async screenshotPng(): Promise<Buffer> {
+    return Buffer.from(await this.command<string>("GET", "/screenshot"), "base64");
   }
 
   /** Waits for the program to end by itself (after quit_app) and answers its exit code. */

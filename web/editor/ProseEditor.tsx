@@ -47,5 +47,5 @@ export function ProseEditor({ initialText, onChange, onContextChange, onSearchSt
     return () => editor.destroy();
   }, [editor]);
 
-  return <div ref={containerRef} className="qrl-prose" />;
+  return <div ref={containerRef} className="qrl-prose qrl-prose--live" />;
 }
