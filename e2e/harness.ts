@@ -223,9 +223,31 @@ export class Program {
     writeFileSync(join(artifactsDir, file), await this.screenshotPng());
   }
 
-  /** The window's page as a PNG. */
+  /**
+   * The window's page as a PNG. The driver answers once the window has next shown a change of the
+   * page, which a page standing still never brings: its top left pixel changes each frame until
+   * the shot is taken (so that pixel is not the page's own).
+   */
   async screenshotPng(): Promise<Buffer> {
-    return Buffer.from(await this.command<string>("GET", "/screenshot"), "base64");
+    await this.execute(
+      `const dot = document.createElement("div");
+       dot.id = "qrl-shot-tick";
+       dot.style.cssText = "position: fixed; left: 0; top: 0; width: 1px; height: 1px; z-index: 2147483647; pointer-events: none";
+       document.body.appendChild(dot);
+       let on = false;
+       const tick = () => {
+         if (!dot.isConnected) return;
+         on = !on;
+         dot.style.background = on ? "#000" : "#fff";
+         requestAnimationFrame(tick);
+       };
+       tick();`,
+    );
+    try {
+      return Buffer.from(await this.command<string>("GET", "/screenshot"), "base64");
+    } finally {
+      await this.execute(`document.getElementById("qrl-shot-tick")?.remove()`);
+    }
   }
 
   /** Waits for the program to end by itself (after quit_app) and answers its exit code. */
