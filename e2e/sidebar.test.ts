@@ -118,7 +118,7 @@ describe("the sidebar and the find bar", () => {
     await waitFor("frame", () => app.execute<boolean>(`return !!document.querySelector(".qrl-sidebar .ProseMirror, .qrl-app-shell .ProseMirror")`));
     d.answer(file);
     press("ctrl+o");
-    const pages = await waitFor("pages", () => app.execute<number>(`const n = window.__qrlEditorBench.pageCount(); return n > 100 ? n : 0`), 20_000);
+    const pages = await waitFor("pages", () => app.execute<number>(`const n = window.__qrlEditorBench.pageCount(); return n > 100 ? n : null`), 20_000);
     expect(pages).toBeGreaterThan(100);
 
     // Every scroll box that overflows keeps a bar that takes room: WebKit's overlay bars fade out
