@@ -162,16 +162,21 @@ const steps: Step[] = [
 ];
 
 describe("lines updated by the part that changed", () => {
-  it.each([1, 2, 3, 4, 5, 6])("draws what a new view draws through random edits (seed %i)", (seed) => {
-    const r = random(seed);
-    const view = mount(script(120), true);
-    view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 10, hi: 30 }));
-    expectDrawnAsNew(view, "start");
-    for (let n = 0; n < 60; n++) {
-      const step = steps[pick(r, steps.length)](view, r);
-      expectDrawnAsNew(view, `${n}: ${step}`);
-    }
-  });
+  // Each step draws a fresh view of the script to compare with: seconds of work in the DOM stand-in.
+  it.each([1, 2, 3, 4, 5, 6])(
+    "draws what a new view draws through random edits (seed %i)",
+    (seed) => {
+      const r = random(seed);
+      const view = mount(script(120), true);
+      view.dispatch(view.state.tr.setMeta(decorationsKey, { lo: 10, hi: 30 }));
+      expectDrawnAsNew(view, "start");
+      for (let n = 0; n < 60; n++) {
+        const step = steps[pick(r, steps.length)](view, r);
+        expectDrawnAsNew(view, `${n}: ${step}`);
+      }
+    },
+    30_000,
+  );
 
   it("asks only the lines near a keystroke whether they changed", () => {
     const view = mount(script(300), true);
