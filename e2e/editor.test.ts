@@ -1,7 +1,6 @@
 // The script editor in the real engine: columns broken where the layout says, pages placed on their
 // sheets, typing re-breaking a line, and the manuscript in the light and dark themes.
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { encodeBody, runTcyRanges, type Block } from "../web/model/body";
@@ -404,7 +403,6 @@ describe("the editor's clip in WebKitGTK", () => {
     await load(blocks);
     const clipped = await app.execute<string>(`return getComputedStyle(document.querySelector(".qrl-prose--live .ProseMirror")).overflow`);
     expect(clipped).toBe("clip");
-    mkdirSync(artifactsDir, { recursive: true });
     // The screen as drawn with the clip and without it, at the first sheets and at the last; its
     // scroll bars are left out, as they fade after each scroll.
     const shot = async (end: "first" | "last", clip: boolean) => {
@@ -420,9 +418,9 @@ describe("the editor's clip in WebKitGTK", () => {
         end,
         clip,
       );
-      const file = join(artifactsDir, `editor-clip-${end}-${clip ? "with" : "without"}.png`);
-      writeFileSync(file, await app.screenshotPng());
-      return { file, area };
+      const name = `editor-clip-${end}-${clip ? "with" : "without"}.png`;
+      await app.screenshot(name);
+      return { file: join(artifactsDir, name), area };
     };
     for (const end of ["first", "last"] as const) {
       const without = await shot(end, false);
