@@ -8,6 +8,7 @@ import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, it } from "vitest";
 import { artifactsDir, freshDir, Program, programPath, scriptedDialogs, waitFor } from "../e2e/harness";
+import { BareHost, bareHostPath, findWindow } from "./keyTargets";
 import { emptyDraftContent, newDraft, serializeProject } from "../web/model/project";
 import { sampleScript } from "../web/testing/editorBench";
 
@@ -254,6 +255,8 @@ async function openOnce(
 
 interface ScrollRun {
   frames: number[];
+  /** The scrolling screen's size in the page (the bare baseline is given the same). */
+  box: { w: number; h: number };
   pagesMoved: number;
   blankSamples: number;
   samples: number;
@@ -261,9 +264,9 @@ interface ScrollRun {
 }
 
 // Records every frame while the wheel turns, and now and then whether the middle of the screen shows
-// a line drawn empty (a blank page).
+// a line drawn empty (a blank page). The argument is the scrolling screen's selector.
 const scrollRecorder = `
-  const screen = document.querySelector(".qrl-editor-screen");
+  const screen = document.querySelector(arguments[0]);
   const r = { times: [], start: screen.scrollWidth - screen.clientWidth - screen.scrollLeft, blank: 0, samples: 0, lastScroll: 0, firstScroll: 0, stop: false };
   window.__qrlScroll = r;
   screen.addEventListener("scroll", () => { const t = performance.now(); if (!r.firstScroll) r.firstScroll = t; r.lastScroll = t; }, { passive: true });
@@ -307,7 +310,7 @@ async function scrollOnce(program: string, file: string, clicks: number, delay: 
       `const b = document.querySelector(".qrl-editor-screen").getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height };`,
     );
     xdo("mousemove", String(Math.round(origin.x + box.x + box.w / 2)), String(Math.round(origin.y + box.y + box.h / 2)));
-    await app.execute(scrollRecorder);
+    await app.execute(scrollRecorder, ".qrl-editor-screen");
     await sleep(300);
     const started = Date.now();
     const half = Math.floor(clicks / 2);
@@ -328,9 +331,51 @@ async function scrollOnce(program: string, file: string, clicks: number, delay: 
     const frames = times.slice(1).map((t, i) => t - times[i]);
     // A stalled page draws few frames: that is a figure. None at all means the recorder failed.
     if (frames.length < 1) throw new Error(`no frames recorded while scrolling (${r.times.length} in all)`);
-    return { frames, pagesMoved: (r.end - r.start) / pitch, blankSamples: r.blank, samples: r.samples, seconds };
+    return { frames, box: { w: box.w, h: box.h }, pagesMoved: (r.end - r.start) / pitch, blankSamples: r.blank, samples: r.samples, seconds };
   } finally {
     await app.close();
+  }
+}
+
+/**
+ * The engine's own floor: a bare ProseMirror holding the same script, alone in a window the size of the
+ * program's editor screen, with the same wheel handling and engine settings, turned by the same clicks.
+ */
+async function bareScrollOnce(box: { w: number; h: number }, clicks: number, delay: number): Promise<ScrollRun> {
+  const title = "qrl-bare-scroll";
+  const host = await BareHost.launch({ page: "bare-prosemirror.html", title, width: Math.round(box.w), height: Math.round(box.h) });
+  try {
+    // The page's scroller is as wide as its content, so the window itself scrolls; the program's
+    // screen is a scroller of its own, which the engine repaints whole on every move.
+    await host.executeAsync(
+      `const done = arguments[arguments.length - 1]; document.getElementById("scroller").style.width = "100vw";
+       window.__qrlKeyBench.load(${SCROLL_PAGES}).then(() => window.__qrlKeyBench.caret(0, 0)).then(() => done(true));`,
+    );
+    await sleep(1500);
+    const id = await findWindow(`^${title}$`);
+    xdo("windowmove", id, "0", "0");
+    await sleep(300);
+    const geo = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
+    const val = (k: string) => Number(new RegExp(`^${k}=(-?\\d+)`, "m").exec(geo)?.[1] ?? 0);
+    xdo("mousemove", String(val("X") + Math.round(val("WIDTH") / 2)), String(val("Y") + Math.round(val("HEIGHT") / 2)));
+    await host.executeAsync(`(function () { ${scrollRecorder} }).apply(null, arguments); arguments[arguments.length - 1](true);`, "#scroller");
+    await sleep(300);
+    const started = Date.now();
+    xdo("click", "--repeat", String(clicks), "--delay", String(delay), "5");
+    const seconds = (Date.now() - started) / 1000;
+    await sleep(500);
+    const r = await host.executeAsync<{ times: number[]; start: number; end: number; first: number; last: number }>(
+      `const r = window.__qrlScroll; r.stop = true; const s = document.querySelector("#scroller");
+       arguments[arguments.length - 1]({ times: r.times, start: r.start, end: s.scrollWidth - s.clientWidth - s.scrollLeft, first: r.firstScroll, last: r.lastScroll });`,
+    );
+    if (!r.first) throw new Error("the wheel did not scroll the bare editor");
+    const times = r.times.filter((t) => t >= r.first && t <= r.last + 17);
+    const frames = times.slice(1).map((t, i) => t - times[i]);
+    if (frames.length < 1) throw new Error(`no frames recorded while the bare editor scrolled (${r.times.length} in all)`);
+    // No sheets here: the distance is counted in sheet widths all the same.
+    return { frames, box, pagesMoved: (r.end - r.start) / 688, blankSamples: 0, samples: 0, seconds };
+  } finally {
+    await host.close();
   }
 }
 
@@ -409,20 +454,29 @@ it("open a 339-page script and wheel through a 200-page one in the real program"
   };
   const flicks = new Map<string, ScrollRun[]>(builds.map(([name]) => [name, []]));
   const reading = new Map<string, ScrollRun[]>(builds.map(([name]) => [name, []]));
+  const bare: ScrollRun[] = [];
+  const withBare = existsSync(bareHostPath);
   for (let i = 0; i < SCROLL_RUNS; i++) {
     for (const [name, program] of builds) {
       const tag = name === "baseline" ? "-baseline" : "";
       flicks.get(name)!.push(await scrollOnce(program, scrollFile, CLICKS, CLICK_DELAY_MS, i === 0 ? `scroll-200-flick-midway${tag}.png` : undefined));
       if (i === 0) reading.get(name)!.push(await scrollOnce(program, scrollFile, READING_CLICKS, READING_DELAY_MS, `scroll-200-reading-midway${tag}.png`));
     }
+    if (withBare) bare.push(await bareScrollOnce(flicks.get("this build")![0].box, CLICKS, CLICK_DELAY_MS));
   }
-  for (const rs of [...flicks.values(), ...reading.values()]) for (const s of rs) expect(s.pagesMoved, "the wheel moved toward later pages").toBeGreaterThan(1);
+  for (const rs of [...flicks.values(), ...reading.values(), bare]) for (const s of rs) expect(s.pagesMoved, "the wheel moved toward later pages").toBeGreaterThan(1);
   let p95 = NaN;
+  let bareP95 = NaN;
+  if (bare.length) {
+    const b = bare[0].box;
+    bareP95 = report(`bare ProseMirror, same script, alone in a ${b.w.toFixed(0)}×${b.h.toFixed(0)} px window: wheel flicked`, CLICKS, CLICK_DELAY_MS, bare);
+  }
   for (const [name] of builds) {
     const against = name === "baseline" ? undefined : flicks.get("baseline");
     const p = report(`${name}: wheel flicked through a ${SCROLL_PAGES}-page script`, CLICKS, CLICK_DELAY_MS, flicks.get(name)!, against);
     if (name === "this build") p95 = p;
     report(`${name}: wheel turned at reading pace`, READING_CLICKS, READING_DELAY_MS, reading.get(name)!, name === "baseline" ? undefined : reading.get("baseline"));
   }
-  console.log(`  goal frame time p95 <= 33 ms (flick, this build): ${p95 <= 33 ? "met" : "NOT met"} (${p95.toFixed(1)} ms)`);
+  const vsBare = Number.isFinite(bareP95) ? `; bare ProseMirror in the same run ${bareP95.toFixed(1)} ms, this build ${(p95 / bareP95).toFixed(2)} x` : "";
+  console.log(`  goal frame time p95 <= 33 ms (flick, this build): ${p95 <= 33 ? "met" : "NOT met"} (${p95.toFixed(1)} ms${vsBare})`);
 });

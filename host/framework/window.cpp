@@ -35,7 +35,8 @@ GtkWindowImpl::GtkWindowImpl(GtkAppImpl& app, WindowConfig cfg) : app_(app), cfg
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   // Drawn without compositing layers (measured under Xvfb): a keystroke in a long script reaches the
-  // screen in about half the time and wheel frames take two thirds; nothing here needs the GPU.
+  // screen in a third of the time (12 against 36-42 ms). Wheel frames take twice as long (40 against
+  // 18 ms at 1920 px, as in a bare page), but typing is what a writer does most; no GPU is needed.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (g_getenv("QRL_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   attach_menu_slot(GTK_WINDOW(window_), GTK_WIDGET(view_));

@@ -5,6 +5,7 @@ import { keymap } from "prosemirror-keymap";
 import { Schema } from "prosemirror-model";
 import { EditorState, TextSelection } from "prosemirror-state";
 import { EditorView } from "prosemirror-view";
+import { createWheelThroughPages } from "../app/hooks/useWheelThroughPages";
 import { setUpBarePage } from "./barePage";
 import { sampleLines, settle } from "./keyBench";
 
@@ -31,6 +32,10 @@ const view = new EditorView(document.getElementById("editor"), {
   state: stateOf([""]),
   attributes: { class: "bare-editor", spellcheck: "false" },
 });
+
+// The program's own wheel handling, so a wheel turned over both scrolls them alike.
+const scroller = document.getElementById("scroller")!;
+scroller.addEventListener("wheel", createWheelThroughPages(scroller).onWheel, { passive: false });
 
 window.__qrlKeyBench = {
   async load(pages) {
