@@ -123,6 +123,36 @@ describe("the main road", () => {
     expect(d.questions().filter((q) => q.type === "save")).toHaveLength(1);
   });
 
+  it("takes the writer's keys at the script's start at once: when the window opens and after a script is opened", async () => {
+    const d = scriptedDialogs();
+    const file = join(freshDir(), "駅.qrlproj");
+    writeFileSync(file, serializeProject(twoDraftProject()));
+    const app = await launch({ env: d.env });
+    await frameReady(app);
+    press("a");
+    press("b");
+    await waitFor("typed into the new script", async () => (await editorText(app)) === "ab");
+    // Opened over unsaved work: the file is chosen first, then the work let go.
+    d.answer(file, "Don't save");
+    press("ctrl+o");
+    await editorShows(app, "駅前（朝）");
+    press("x");
+    await waitFor("typed at the start of the opened script", async () => (await editorText(app)).startsWith("x駅前（朝）"));
+
+    // On the title page the script is hidden: a script opened there does not take the keys.
+    await app.click(".qrl-statusbar [data-view='cover']");
+    d.answer(file, "Don't save");
+    press("ctrl+o");
+    await waitFor("opened again", async () => (await editorText(app)).startsWith("駅前（朝）"));
+    press("y");
+    await new Promise((r) => setTimeout(r, 300));
+    expect(await app.execute<boolean>(`return !!document.activeElement?.closest(".qrl-prose--live")`)).toBe(false);
+    expect(await editorText(app)).not.toContain("y");
+    await app.click(".qrl-statusbar [data-view='body']");
+    press("z");
+    await waitFor("typed at the caret once the manuscript shows", async () => (await editorText(app)).startsWith("z駅前（朝）"));
+  });
+
   it("opens a project given on the command line and from a second launch, drafts intact", async () => {
     const home = freshDir("qrl-data-");
     const d = scriptedDialogs();
