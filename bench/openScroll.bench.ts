@@ -361,7 +361,11 @@ async function bareScrollOnce(box: { w: number; h: number }, clicks: number, del
     await host.executeAsync(`(function () { ${scrollRecorder} }).apply(null, arguments); arguments[arguments.length - 1](true);`, "#scroller");
     await sleep(300);
     const started = Date.now();
-    xdo("click", "--repeat", String(clicks), "--delay", String(delay), "5");
+    // Paused halfway for a screenshot, as the program's run is.
+    const half = Math.floor(clicks / 2);
+    xdo("click", "--repeat", String(half), "--delay", String(delay), "5");
+    inkShare({ x: 0, y: 0, w: 8, h: 8 }, "scroll-200-flick-midway-bare.png");
+    xdo("click", "--repeat", String(clicks - half), "--delay", String(delay), "5");
     const seconds = (Date.now() - started) / 1000;
     await sleep(500);
     const r = await host.executeAsync<{ times: number[]; start: number; end: number; first: number; last: number }>(
