@@ -54,10 +54,26 @@ function xdo(...args: string[]): void {
 
 /** Where the page's top left stands on the X screen (the window's origin and its menu bar). */
 async function pageOrigin(app: Program): Promise<{ x: number; y: number }> {
-  const geo = execFileSync("xdotool", ["getwindowgeometry", "--shell", windowId()], { encoding: "utf8" });
-  const val = (k: string) => Number(new RegExp(`^${k}=(-?\\d+)`, "m").exec(geo)?.[1] ?? 0);
+  const at = windowGeometry(windowId());
   const inner = await app.execute<{ dy: number; dx: number }>("return { dy: window.outerHeight - window.innerHeight, dx: window.outerWidth - window.innerWidth };");
-  return { x: val("X") + inner.dx, y: val("Y") + inner.dy };
+  return { x: at.x + inner.dx, y: at.y + inner.dy };
+}
+
+/** Where an X window stands on the screen and its size. */
+function windowGeometry(id: string): { x: number; y: number; w: number; h: number } {
+  const geo = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
+  const val = (k: string) => Number(new RegExp(`^${k}=(-?\\d+)`, "m").exec(geo)?.[1] ?? 0);
+  return { x: val("X"), y: val("Y"), w: val("WIDTH"), h: val("HEIGHT") };
+}
+
+/** The frame times while the screen moved, from what the scroll recorder kept. */
+function scrollFrames(r: { times: number[]; first: number; last: number }, what: string): number[] {
+  if (!r.first) throw new Error(`the wheel did not scroll ${what}`);
+  const times = r.times.filter((t) => t >= r.first && t <= r.last + 17);
+  const frames = times.slice(1).map((t, i) => t - times[i]);
+  // A stalled page draws few frames: that is a figure. None at all means the recorder failed.
+  if (frames.length < 1) throw new Error(`no frames recorded while ${what} scrolled (${r.times.length} in all)`);
+  return frames;
 }
 
 /** Share of dark pixels in a rectangle of the X screen (what the server really shows). */
@@ -326,11 +342,7 @@ async function scrollOnce(program: string, file: string, clicks: number, delay: 
     const pitch = await app.execute<number>(
       `const p = document.querySelector(".qrl-prose"); return 688 * p.getBoundingClientRect().width / p.offsetWidth;`,
     );
-    if (!r.first) throw new Error("the wheel did not scroll the editor");
-    const times = r.times.filter((t) => t >= r.first && t <= r.last + 17);
-    const frames = times.slice(1).map((t, i) => t - times[i]);
-    // A stalled page draws few frames: that is a figure. None at all means the recorder failed.
-    if (frames.length < 1) throw new Error(`no frames recorded while scrolling (${r.times.length} in all)`);
+    const frames = scrollFrames(r, "the editor");
     return { frames, box: { w: box.w, h: box.h }, pagesMoved: (r.end - r.start) / pitch, blankSamples: r.blank, samples: r.samples, seconds };
   } finally {
     await app.close();
@@ -355,9 +367,8 @@ async function bareScrollOnce(box: { w: number; h: number }, clicks: number, del
     const id = await findWindow(`^${title}$`);
     xdo("windowmove", id, "0", "0");
     await sleep(300);
-    const geo = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
-    const val = (k: string) => Number(new RegExp(`^${k}=(-?\\d+)`, "m").exec(geo)?.[1] ?? 0);
-    xdo("mousemove", String(val("X") + Math.round(val("WIDTH") / 2)), String(val("Y") + Math.round(val("HEIGHT") / 2)));
+    const at = windowGeometry(id);
+    xdo("mousemove", String(at.x + Math.round(at.w / 2)), String(at.y + Math.round(at.h / 2)));
     await host.executeAsync(`(function () { ${scrollRecorder} }).apply(null, arguments); arguments[arguments.length - 1](true);`, "#scroller");
     await sleep(300);
     const started = Date.now();
@@ -372,10 +383,7 @@ async function bareScrollOnce(box: { w: number; h: number }, clicks: number, del
       `const r = window.__qrlScroll; r.stop = true; const s = document.querySelector("#scroller");
        arguments[arguments.length - 1]({ times: r.times, start: r.start, end: s.scrollWidth - s.clientWidth - s.scrollLeft, first: r.firstScroll, last: r.lastScroll });`,
     );
-    if (!r.first) throw new Error("the wheel did not scroll the bare editor");
-    const times = r.times.filter((t) => t >= r.first && t <= r.last + 17);
-    const frames = times.slice(1).map((t, i) => t - times[i]);
-    if (frames.length < 1) throw new Error(`no frames recorded while the bare editor scrolled (${r.times.length} in all)`);
+    const frames = scrollFrames(r, "the bare editor");
     // No sheets here: the distance is counted in sheet widths all the same.
     return { frames, box, pagesMoved: (r.end - r.start) / 688, blankSamples: 0, samples: 0, seconds };
   } finally {
