@@ -35,16 +35,17 @@ function endsPiece(line: PMNode): boolean {
   return tag < 0x100000000 / PIECE;
 }
 
-/** Each piece's text, under its first line, with the lines it was made of. */
-const pieces = new WeakMap<PMNode, { lines: PMNode[]; text: string }>();
-
-function pieceText(lines: PMNode[]): string {
-  const kept = pieces.get(lines[0]);
-  if (kept && kept.lines.length === lines.length && kept.lines.every((line, i) => line === lines[i])) return kept.text;
-  const text = lines.map(lineText).join("\n");
-  pieces.set(lines[0], { lines, text });
-  return text;
+/** A run of lines, by index in the document it was made for, and their text. */
+interface Piece {
+  from: number;
+  to: number;
+  text: string;
 }
+
+// The last document's pieces. A new document shares its unchanged lines with it at both ends, so
+// only the pieces between those runs are made again and the rest are only joined: an edit costs its
+// piece and a walk over the pieces, not over every line of the script.
+let last: { doc: PMNode; pieces: Piece[]; text: string } | null = null;
 
 /**
  * The same text as `docToText`, at the cost of the changed lines only. The text is made of pieces
@@ -53,17 +54,43 @@ function pieceText(lines: PMNode[]): string {
  * one piece, not a copy of the whole script.
  */
 export function bodyText(doc: PMNode): string {
+  if (last?.doc === doc) return last.text;
+  const n = doc.childCount;
+  const pieces: Piece[] = [];
+  const tail: Piece[] = [];
+  let from = 0;
+  let to = n;
+  if (last) {
+    const old = last.doc;
+    const m = old.childCount;
+    const common = Math.min(n, m);
+    let same = 0;
+    while (same < common && old.child(same) === doc.child(same)) same++;
+    let sameEnd = 0;
+    while (sameEnd < common - same && old.child(m - 1 - sameEnd) === doc.child(n - 1 - sameEnd)) sameEnd++;
+    for (const p of last.pieces) {
+      if (p.to <= same) {
+        pieces.push(p);
+        from = p.to;
+      } else if (p.from >= m - sameEnd) tail.push({ from: p.from + n - m, to: p.to + n - m, text: p.text });
+    }
+    if (tail.length) to = tail[0].from;
+  }
+  let run: string[] = [];
+  let runFrom = from;
+  for (let i = from; i < to; i++) {
+    const line = doc.child(i);
+    run.push(lineText(line));
+    // The run before a kept piece ends there, whether or not its last line would end one.
+    if (endsPiece(line) || i === to - 1) {
+      pieces.push({ from: runFrom, to: i + 1, text: run.join("\n") });
+      run = [];
+      runFrom = i + 1;
+    }
+  }
+  pieces.push(...tail);
   let text: string | null = null;
-  let run: PMNode[] = [];
-  const close = () => {
-    const piece = pieceText(run);
-    text = text === null ? piece : text + "\n" + piece;
-    run = [];
-  };
-  doc.forEach((line) => {
-    run.push(line);
-    if (endsPiece(line)) close();
-  });
-  if (run.length) close();
-  return text ?? "";
+  for (const p of pieces) text = text === null ? p.text : text + "\n" + p.text;
+  last = { doc, pieces, text: text ?? "" };
+  return last.text;
 }

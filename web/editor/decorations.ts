@@ -3,6 +3,7 @@
 
 import type { Node as PMNode } from "prosemirror-model";
 import { Plugin, PluginKey, type Selection, type Transaction } from "prosemirror-state";
+import { AddMarkStep, RemoveMarkStep, ReplaceAroundStep, ReplaceStep } from "prosemirror-transform";
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { compositionState } from "./composition";
 import { selectionLineDecorations } from "./lineViews";
@@ -447,20 +448,56 @@ function withRuns(set: DecorationSet, doc: PMNode, drawFrom: number, dom: Map<st
 }
 
 // Decorations that belong to the lines between `from` and `to`: a widget at `to` is the next line's.
-function firstDiffLine(a: PMNode, b: PMNode): number {
+function firstDiffLine(a: PMNode, b: PMNode, start = 0): number {
   const n = Math.min(a.childCount, b.childCount);
-  for (let i = 0; i < n; i++) if (a.child(i) !== b.child(i)) return i;
+  for (let i = start; i < n; i++) if (a.child(i) !== b.child(i)) return i;
   return n;
 }
 
-function lastDiffLine(a: PMNode, b: PMNode, floor: number): number {
-  let i = a.childCount - 1;
-  let j = b.childCount - 1;
+// `same`: how many last lines of `a` are known to be the last lines of `b` already.
+function lastDiffLine(a: PMNode, b: PMNode, floor: number, same = 0): number {
+  const skip = Math.max(0, Math.min(same, a.childCount - floor, b.childCount - floor));
+  let i = a.childCount - 1 - skip;
+  let j = b.childCount - 1 - skip;
   while (i >= floor && j >= floor && a.child(i) === b.child(j)) {
     i--;
     j--;
   }
   return j;
+}
+
+/**
+ * The first and last changed lines (`c` in both documents, `lastNew` in the new one) and the old
+ * offset of line `c`. A one-step change leaves the lines before and after its range as the same
+ * nodes, so only the lines it spans are compared; a walk over every line costs a long script's
+ * keystroke more than the rest of the layout's update.
+ */
+function changedLines(tr: Transaction): { c: number; lastNew: number; from: number } {
+  const oldDoc = tr.before;
+  const doc = tr.doc;
+  const step = tr.steps.length === 1 ? tr.steps[0] : null;
+  if (
+    step instanceof ReplaceStep ||
+    step instanceof ReplaceAroundStep ||
+    step instanceof AddMarkStep ||
+    step instanceof RemoveMarkStep
+  ) {
+    const $f = oldDoc.resolve(step.from);
+    let k = $f.index(0);
+    let at = $f.depth > 0 ? $f.before(1) : step.from;
+    const startLine = k;
+    const startAt = at;
+    // The first line starting at or after the step's end, and every line after it, are kept.
+    while (k < oldDoc.childCount && at < step.to) at += oldDoc.child(k++).nodeSize;
+    const c = firstDiffLine(oldDoc, doc, startLine);
+    let from = startAt;
+    for (let i = startLine; i < c; i++) from += oldDoc.child(i).nodeSize;
+    return { c, lastNew: lastDiffLine(oldDoc, doc, c, oldDoc.childCount - k), from };
+  }
+  const c = firstDiffLine(oldDoc, doc);
+  let from = 0;
+  for (let i = 0; i < c; i++) from += oldDoc.child(i).nodeSize;
+  return { c, lastNew: lastDiffLine(oldDoc, doc, c), from };
 }
 
 function sameRange(a: LineRange | null, b: LineRange | null): boolean {
@@ -554,8 +591,7 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
   const oldDoc = tr.before;
   const doc = tr.doc;
   const dom = prev.dom;
-  const c = firstDiffLine(oldDoc, doc);
-  const lastNew = lastDiffLine(oldDoc, doc, c);
+  const { c, lastNew, from } = changedLines(tr);
   const delta = doc.childCount - oldDoc.childCount;
   const lastOld = lastNew - delta;
   // A change that reaches a decorated line's boundary makes the toolkit rebuild the decoration tree
@@ -563,8 +599,6 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
   // go before the mapping; so do those of the line after them when lines were added, removed or
   // replaced (an inserted line begins at its boundary). Typing inside one line touches no boundary.
   const withNext = delta !== 0 || lastNew > c;
-  let from = 0;
-  for (let i = 0; i < c; i++) from += oldDoc.child(i).nodeSize;
   let to = from;
   for (let i = c; i <= lastOld + (withNext ? 1 : 0) && i < oldDoc.childCount; i++) to += oldDoc.child(i).nodeSize;
   let set = prev.set;

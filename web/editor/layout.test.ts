@@ -1,6 +1,6 @@
 import type { EditorState } from "prosemirror-state";
 import { TextSelection } from "prosemirror-state";
-import type { Decoration } from "prosemirror-view";
+import type { Decoration, DecorationSet } from "prosemirror-view";
 import { describe, expect, it } from "vitest";
 import { compositionState } from "./composition";
 import { buildDecorations, decorationsKey, decorationsPlugin, hiddenFrom } from "./decorations";
@@ -211,10 +211,21 @@ describe("page layout decorations", () => {
     ]);
   });
 
-  it("dims the speech while the caret is in the speaker name", () => {
-    let state = stateOf(["d:太|郎/はい"], [nameDimPlugin()]);
-    expect(dumpDecorations(nameDimKey.getState(state)!)).toEqual(["n5-9:class=pm-dialog-body--dim"]);
-    state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, 7)));
+  it.each([
+    [["d:太|郎/はい"], "n5-9", 7],
+    [["a:前", "d:太|郎/はい", "a:後"], "n8-12", 10],
+  ])("dims the speech while the caret is in the speaker name: %j", (lines, dim, inSpeech) => {
+    let state = stateOf(lines, [nameDimPlugin()]);
+    const set = nameDimKey.getState(state)!;
+    expect(dumpDecorations(set)).toEqual([`${dim}:class=pm-dialog-body--dim`]);
+    // The view asks each line for its own decorations: the dialogue line holds the dim, the others none.
+    const held = lines.map((_, i) => {
+      let offset = 0;
+      for (let k = 0; k < i; k++) offset += state.doc.child(k).nodeSize;
+      return (set.forChild(offset, state.doc.child(i)) as DecorationSet).find().length;
+    });
+    expect(held).toEqual(lines.map((l) => (l.startsWith("d:") ? 1 : 0)));
+    state = state.apply(state.tr.setSelection(TextSelection.create(state.doc, inSpeech)));
     expect(dumpDecorations(nameDimKey.getState(state)!)).toEqual([]);
   });
 

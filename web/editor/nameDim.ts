@@ -2,6 +2,7 @@
 
 import { type EditorState, Plugin, PluginKey } from "prosemirror-state";
 import { Decoration, DecorationSet } from "prosemirror-view";
+import { addLines } from "./decorationSetInternals";
 
 export const nameDimKey = new PluginKey<DecorationSet>("qrl-name-edit-dim");
 
@@ -9,10 +10,12 @@ function dimSet(state: EditorState): DecorationSet {
   const $head = state.selection.$head;
   if ($head.depth < 2 || $head.parent.type.name !== "dialogCharacter") return DecorationSet.empty;
   const dialog = $head.node(1);
-  const speechFrom = $head.before(1) + 1 + dialog.child(0).nodeSize;
-  return DecorationSet.create(state.doc, [
-    Decoration.node(speechFrom, speechFrom + dialog.child(1).nodeSize, { class: "pm-dialog-body--dim" }),
-  ]);
+  const offset = $head.before(1);
+  const speechFrom = offset + 1 + dialog.child(0).nodeSize;
+  const dim = Decoration.node(speechFrom, speechFrom + dialog.child(1).nodeSize, { class: "pm-dialog-body--dim" });
+  // Built for the one line: the toolkit's own create walks every line of the script, on each key
+  // typed in a name.
+  return addLines(DecorationSet.empty, state.doc, [{ node: dialog, offset, decos: [dim] }]);
 }
 
 /** The speech-dimming plugin, key "qrl-name-edit-dim". */

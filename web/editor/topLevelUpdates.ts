@@ -245,8 +245,13 @@ function updateBetween(top: Desc, view: EditorView, doc: PMNode, local: readonly
     }
   }
   for (let i = j; i < to.j; i++) drop(old[i]);
-  top.children = old.slice(0, from.j).concat(fresh, old.slice(to.j));
-  drawBetween(top, view, from.j > 0 ? old[from.j - 1].dom : null, to.j < old.length ? old[to.j].dom : null, fresh);
+  const after = from.j > 0 ? old[from.j - 1].dom : null;
+  const before = to.j < old.length ? old[to.j].dom : null;
+  // In place, as the toolkit's own updater changes the list: a copy of a long script's line list
+  // on every key is a large allocation each time.
+  if (fresh.length < 10_000) old.splice(from.j, to.j - from.j, ...fresh);
+  else top.children = old.slice(0, from.j).concat(fresh, old.slice(to.j));
+  drawBetween(top, view, after, before, fresh);
   return true;
 }
 
