@@ -16,6 +16,7 @@
 // sets built here with sets the toolkit builds itself; run them after an upgrade.
 
 import type { Node as PMNode } from "prosemirror-model";
+import type { Mappable, Mapping } from "prosemirror-transform";
 import { Decoration, DecorationSet, type EditorView } from "prosemirror-view";
 
 export interface SetInternals {
@@ -117,6 +118,38 @@ export function withoutInLines(set: DecorationSet, ranges: [number, number][]): 
   if (local.length === inner.local.length && children.length === inner.children.length && !partial.length) return set;
   const out = local.length || children.length ? new (DecorationSet as unknown as DecorationSetCtor)(local, children) : DecorationSet.empty;
   return partial.length ? out.remove(partial) : out;
+}
+
+type MappableDecoration = Decoration & { map(mapping: Mappable, offset: number, oldOffset: number): Decoration | null };
+
+/**
+ * The set mapped through a change whose lines lie between `from` and `to` (positions after it) and
+ * whose decorations were taken out before. The toolkit's own map checks every decoration of the top
+ * level against the document, a walk over all lines up to the last one decorated; those outside
+ * the changed lines sit on the same nodes as before, so only the others are checked.
+ */
+export function mapAroundLines(set: DecorationSet, mapping: Mapping, doc: PMNode, from: number, to: number): DecorationSet {
+  if (set === DecorationSet.empty) return set;
+  const inner = set as unknown as SetInternals;
+  const kept: Decoration[] = [];
+  const check: Decoration[] = [];
+  for (const d of inner.local) {
+    const mapped = (d as MappableDecoration).map(mapping, 0, 0);
+    if (mapped && (mapped.to <= from || mapped.from >= to) && !(mapped.from === mapped.to && mapped.from === from)) kept.push(mapped);
+    else if (mapped) check.push(d);
+  }
+  const rest = new (DecorationSet as unknown as DecorationSetCtor)(check, inner.children).map(mapping, doc) as unknown as SetInternals;
+  const restLocal = rest.local ?? [];
+  const restChildren = rest.children ?? [];
+  // Both lists are sorted; a merge keeps the toolkit's order.
+  const local: Decoration[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < kept.length || j < restLocal.length) {
+    if (j >= restLocal.length || (i < kept.length && byPos(kept[i], restLocal[j]) <= 0)) local.push(kept[i++]);
+    else local.push(restLocal[j++]);
+  }
+  return local.length || restChildren.length ? new (DecorationSet as unknown as DecorationSetCtor)(local, restChildren) : DecorationSet.empty;
 }
 
 export interface LineGroup {

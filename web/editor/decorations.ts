@@ -7,7 +7,7 @@ import { AddMarkStep, RemoveMarkStep, ReplaceAroundStep, ReplaceStep } from "pro
 import { Decoration, DecorationSet } from "prosemirror-view";
 import { compositionState } from "./composition";
 import { selectionLineDecorations } from "./lineViews";
-import { addLines, filterTopLevel, type LineGroup, lineViewSet, mapTopLevel, withoutInLines, withoutMarked } from "./decorationSetInternals";
+import { addLines, filterTopLevel, type LineGroup, lineViewSet, mapAroundLines, mapTopLevel, withoutInLines, withoutMarked } from "./decorationSetInternals";
 import { carryDerived } from "../manuscript/derived";
 import { codePoints, defaultMetrics, nameCells, pageWidth, sheetPitch } from "../manuscript/grid";
 import {
@@ -603,7 +603,7 @@ function applyDocChange(tr: Transaction, prev: LayoutState, vp: LineRange | null
   for (let i = c; i <= lastOld + (withNext ? 1 : 0) && i < oldDoc.childCount; i++) to += oldDoc.child(i).nodeSize;
   let set = prev.set;
   if (to > from) set = withoutInLines(set, [[from, to]]);
-  set = set.map(tr.mapping, doc);
+  set = mapAroundLines(set, tr.mapping, doc, from, to + doc.content.size - oldDoc.content.size);
   const lines = linesToRebuild(oldDoc, doc, c, lastNew, withNext, prev.vp, vp);
   // Lines up to the end of the viewport range decide where the screen's lines stand and are rebuilt
   // now, as are the changed lines and the line after them when its decorations were dropped; lines
