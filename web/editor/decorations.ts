@@ -495,9 +495,7 @@ function changedLines(tr: Transaction): { c: number; lastNew: number; from: numb
     return { c, lastNew: lastDiffLine(oldDoc, doc, c, oldDoc.childCount - k), from };
   }
   const c = firstDiffLine(oldDoc, doc);
-  let from = 0;
-  for (let i = 0; i < c; i++) from += oldDoc.child(i).nodeSize;
-  return { c, lastNew: lastDiffLine(oldDoc, doc, c), from };
+  return { c, lastNew: lastDiffLine(oldDoc, doc, c), from: lineOffset(oldDoc, c) };
 }
 
 function sameRange(a: LineRange | null, b: LineRange | null): boolean {
